@@ -1,0 +1,7 @@
+#include "Hedsource.h"
+
+TVeskHeaderSource1::TVeskHeaderSource1(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("VeskHeaderSource1"));
+}

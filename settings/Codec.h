@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Code page 932 (Shift-JIS) text, the encoding of every file the programs
+// share with the kit. The mapping is glibc's "CP932", made lossless: any bytes
+// decode, and decoding then encoding gives the same bytes back, so a file
+// opened and saved unedited is unchanged whatever it holds.
+//
+// A byte that does not start a character, or a two-byte sequence that is not
+// a character or whose character would be written back as other bytes (the
+// NEC and IBM duplicates of 0xED40.., 0xEEEF.., 0xFA40..), becomes one
+// placeholder character per byte: U+10FF00 plus the byte value. Encoding
+// writes a placeholder back as its byte.
+namespace cp932 {
+
+inline constexpr char32_t kPlaceholderBase = 0x10FF00;
+
+QString decode(const QByteArray &bytes);
+QByteArray encode(const QString &text);
+
+// The same mapping straight to and from UTF-8, for large documents.
+QByteArray decodeToUtf8(const QByteArray &bytes);
+QByteArray encodeFromUtf8(const QByteArray &utf8);
+
+// False when a character has no code page 932 form; encode writes "?" for it.
+bool canEncode(const QString &text);
+
+// The byte a placeholder stands for, or -1 when the code point is none.
+int placeholderByte(char32_t codePoint);
+
+} // namespace cp932

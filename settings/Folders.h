@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Folder and path texts. A folder text ends in exactly one separator, so a
+// file name is appended to it directly; a root already ends in one.
+namespace folders {
+
+QString withSeparator(const QString &folder); // "" stays "" (no folder given)
+bool isRoot(const QString &folder);
+QString folderOf(const QString &path);        // with trailing separator, "" when none
+QString fileNameOf(const QString &path);
+QString extensionOf(const QString &path);     // with the dot, "" when none
+QString changeExtension(const QString &path, const QString &newExtensionWithDot);
+
+} // namespace folders

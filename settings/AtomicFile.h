@@ -25,5 +25,7 @@ void replace(const QString &path, const QByteArray &bytes);
 
 // The whole file; throws Error::cannotRead naming the file.
 QByteArray readAll(const QString &path);
+// The same, but nullopt when there is no such file or folder.
+std::optional<QByteArray> readIfExists(const QString &path);
 
 } // namespace atomicfile

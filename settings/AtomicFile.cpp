@@ -1,0 +1,227 @@
+#include "AtomicFile.h"
+
+#include "Error.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace atomicfile {
+
+namespace {
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// errno of the failure, 0 when everything was read.
+int readWhole(int fd, QByteArray &out)
+{
+    out.clear();
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        return EISDIR;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            return 0;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        out.append(buffer, got);
+    }
+}
+
+int writeWhole(int fd, const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t put = ::write(fd, at, size_t(left));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        at += put;
+        left -= put;
+    }
+    return 0;
+}
+
+// A symbolic link stays a link: its target gets the new contents.
+QByteArray followLinks(const QByteArray &path)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.constData(), resolved))
+        return QByteArray(resolved);
+    return path;
+}
+
+QByteArray folderPart(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : path.left(std::max<qsizetype>(slash, 1));
+}
+
+// Writes bytes beside target and renames the copy over it; errno of a
+// failure, with no trace left behind, or 0.
+int writeReplacement(const QByteArray &target, const QByteArray &bytes, const struct stat &old)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    QByteArray temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.valid())
+        return errno;
+    int error = writeWhole(fd.get(), bytes);
+    if (!error) {
+        // Keeping the owner matters when an administrator edits a user's
+        // file; anyone else cannot change it and need not.
+        [[maybe_unused]] const int owned = ::fchown(fd.get(), old.st_uid, old.st_gid);
+        if (::fchmod(fd.get(), old.st_mode & 07777) != 0 || ::fsync(fd.get()) != 0)
+            error = errno;
+    }
+    if (!error && ::close(fd.release()) != 0)
+        error = errno;
+    if (!error && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error) {
+        ::unlink(temporary.constData());
+        return error;
+    }
+    // The rename itself reaches the disk with the folder.
+    Descriptor folder(::open(folderPart(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.valid())
+        ::fsync(folder.get());
+    return 0;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+void update(const QString &path, const Edit &edit)
+{
+    const QByteArray target = followLinks(QFile::encodeName(path));
+    for (;;) {
+        bool created = false;
+        Descriptor fd(::open(target.constData(), O_RDONLY | O_CLOEXEC));
+        if (!fd.valid() && errno == ENOENT) {
+            // The lock needs a file to lie on; an empty one reads as none.
+            fd.reset(::open(target.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (!fd.valid() && errno == EEXIST)
+                continue;
+            created = true;
+        }
+        if (!fd.valid())
+            throw Error::cannotWrite(path, errno);
+        while (::flock(fd.get(), LOCK_EX) != 0) {
+            if (errno != EINTR)
+                throw Error::cannotWrite(path, errno);
+        }
+        // Another writer may have renamed a new file over the one we locked.
+        struct stat held, now;
+        if (::fstat(fd.get(), &held) != 0)
+            throw Error::cannotWrite(path, errno);
+        if (::stat(target.constData(), &now) != 0 || !sameFile(held, now))
+            continue;
+        if (S_ISDIR(held.st_mode))
+            throw Error::cannotWrite(path, EISDIR);
+        // A file without write permission is read-only even to an administrator.
+        if ((held.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0)
+            throw Error::cannotWrite(path, (held.st_mode & 0222) == 0 ? EACCES : errno);
+
+        QByteArray current;
+        if (const int error = readWhole(fd.get(), current))
+            throw Error::cannotWrite(path, error);
+        const std::optional<QByteArray> before = created ? std::nullopt : std::optional(current);
+        QByteArray after;
+        try {
+            after = edit(before);
+        } catch (...) {
+            if (created)
+                ::unlink(target.constData());
+            throw;
+        }
+        if (before && after == *before)
+            return;
+        if (const int error = writeReplacement(target, after, held)) {
+            if (created)
+                ::unlink(target.constData());
+            throw Error::cannotWrite(path, error);
+        }
+        return;
+    }
+}
+
+void replace(const QString &path, const QByteArray &bytes)
+{
+    update(path, [&bytes](const std::optional<QByteArray> &) { return bytes; });
+}
+
+std::optional<QByteArray> readIfExists(const QString &path)
+{
+    Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        throw Error::cannotRead(path, errno);
+    }
+    QByteArray bytes;
+    if (const int error = readWhole(fd.get(), bytes))
+        throw Error::cannotRead(path, error);
+    return bytes;
+}
+
+QByteArray readAll(const QString &path)
+{
+    if (std::optional<QByteArray> bytes = readIfExists(path))
+        return *std::move(bytes);
+    throw Error::cannotRead(path, ENOENT);
+}
+
+} // namespace atomicfile

@@ -1,0 +1,343 @@
+#include "Codec.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace cp932 {
+
+namespace {
+
+constexpr char16_t kNoCharacter = 0;
+constexpr uint16_t kNoCode = 0xFFFF;
+constexpr char16_t kPlaceholderHigh = 0xDBFF; // high surrogate of U+10FF00..U+10FFFF
+constexpr char16_t kPlaceholderLowBase = 0xDF00;
+
+bool isLeadByte(uint8_t b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+bool isTrailByte(uint8_t b)
+{
+    return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+
+// glibc's CP932 mapping, read out once into tables. Only codes that encode back
+// to themselves are kept, which drops the duplicate codes and makes decode and
+// encode exact inverses; the tables are also far quicker than iconv per call.
+struct Tables
+{
+    std::array<int32_t, 256> single;      // character of a one-byte code, -1 for none
+    std::array<char16_t, 65536> pair;     // character of lead << 8 | trail, 0 for none
+    std::array<uint16_t, 65536> reverse;  // code of a BMP character, kNoCode for none
+};
+
+class Converter
+{
+public:
+    Converter(const char *to, const char *from)
+        : m_handle(iconv_open(to, from))
+    {
+    }
+    ~Converter()
+    {
+        if (m_handle != reinterpret_cast<iconv_t>(-1))
+            iconv_close(m_handle);
+    }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+
+    // The whole input as exactly one output unit of outSize bytes, else false.
+    bool convertOne(const char *in, size_t inSize, char *out, size_t outSize)
+    {
+        if (m_handle == reinterpret_cast<iconv_t>(-1))
+            return false;
+        iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
+        char buffer[16];
+        char *inPtr = const_cast<char *>(in);
+        char *outPtr = buffer;
+        size_t inLeft = inSize;
+        size_t outLeft = sizeof buffer;
+        if (iconv(m_handle, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1))
+            return false;
+        if (iconv(m_handle, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1))
+            return false;
+        if (inLeft != 0 || size_t(outPtr - buffer) != outSize)
+            return false;
+        std::memcpy(out, buffer, outSize);
+        return true;
+    }
+
+private:
+    iconv_t m_handle;
+};
+
+std::unique_ptr<Tables> buildTables()
+{
+    auto t = std::make_unique<Tables>();
+    t->single.fill(-1);
+    t->pair.fill(kNoCharacter);
+    t->reverse.fill(kNoCode);
+
+    Converter decoder("UTF-16LE", "CP932");
+    Converter encoder("CP932", "UTF-16LE");
+
+    auto character = [&](const char *code, size_t size) -> int32_t {
+        char unit[2];
+        if (!decoder.convertOne(code, size, unit, 2))
+            return -1;
+        const char16_t c = char16_t(uint8_t(unit[0]) | uint8_t(unit[1]) << 8);
+        char back[2];
+        if (!encoder.convertOne(unit, 2, back, size) || std::memcmp(back, code, size) != 0)
+            return -1;
+        return c;
+    };
+
+    for (int b = 0; b < 256; ++b) {
+        if (isLeadByte(uint8_t(b)))
+            continue;
+        const char code = char(b);
+        const int32_t c = character(&code, 1);
+        t->single[b] = c;
+        if (c >= 0)
+            t->reverse[c] = uint16_t(b);
+    }
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!isLeadByte(uint8_t(lead)))
+            continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (!isTrailByte(uint8_t(trail)))
+                continue;
+            const char code[2] = {char(lead), char(trail)};
+            const int32_t c = character(code, 2);
+            if (c <= 0 || t->reverse[c] != kNoCode)
+                continue;
+            t->pair[lead << 8 | trail] = char16_t(c);
+            t->reverse[c] = uint16_t(lead << 8 | trail);
+        }
+    }
+    return t;
+}
+
+const Tables &tables()
+{
+    static const std::unique_ptr<Tables> built = buildTables();
+    return *built;
+}
+
+// Where a run of ASCII bytes ends, eight bytes at a time.
+size_t asciiRunEnd(const uint8_t *s, size_t i, size_t n)
+{
+    while (i + 8 <= n) {
+        uint64_t word;
+        std::memcpy(&word, s + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+        i += 8;
+    }
+    while (i < n && s[i] < 0x80)
+        ++i;
+    return i;
+}
+
+// Walks the bytes and hands each piece to the sink: a run of ASCII bytes, a
+// character, or a placeholder for one byte. One place holds the rules of what
+// a character is, for both decoders.
+template<typename Sink>
+void walk(const QByteArray &bytes, Sink &sink)
+{
+    const Tables &t = tables();
+    const auto *s = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const size_t n = size_t(bytes.size());
+    size_t i = 0;
+    while (i < n) {
+        if (s[i] < 0x80) {
+            const size_t end = asciiRunEnd(s, i, n);
+            sink.ascii(s + i, end - i);
+            i = end;
+            continue;
+        }
+        const uint8_t b = s[i];
+        if (isLeadByte(b) && i + 1 < n && isTrailByte(s[i + 1])) {
+            const char16_t c = t.pair[b << 8 | s[i + 1]];
+            if (c != kNoCharacter) {
+                sink.character(c);
+            } else {
+                sink.placeholder(b);
+                sink.placeholder(s[i + 1]);
+            }
+            i += 2;
+            continue;
+        }
+        if (t.single[b] >= 0)
+            sink.character(char16_t(t.single[b]));
+        else
+            sink.placeholder(b);
+        ++i;
+    }
+}
+
+struct Utf16Sink
+{
+    char16_t *out;
+    void ascii(const uint8_t *s, size_t count)
+    {
+        for (size_t k = 0; k < count; ++k)
+            *out++ = s[k];
+    }
+    void character(char16_t c) { *out++ = c; }
+    void placeholder(uint8_t b)
+    {
+        *out++ = kPlaceholderHigh;
+        *out++ = char16_t(kPlaceholderLowBase + b);
+    }
+};
+
+class Utf8Sink
+{
+public:
+    explicit Utf8Sink(size_t inputSize)
+    {
+        m_out.resize(qsizetype(inputSize + inputSize / 2 + 64));
+        m_begin = m_out.data();
+        m_at = m_begin;
+        m_end = m_begin + m_out.size();
+    }
+    void ascii(const uint8_t *s, size_t count)
+    {
+        reserve(count);
+        std::memcpy(m_at, s, count);
+        m_at += count;
+    }
+    void character(char16_t c)
+    {
+        reserve(3);
+        if (c < 0x80) {
+            *m_at++ = char(c);
+        } else if (c < 0x800) {
+            *m_at++ = char(0xC0 | c >> 6);
+            *m_at++ = char(0x80 | (c & 0x3F));
+        } else {
+            *m_at++ = char(0xE0 | c >> 12);
+            *m_at++ = char(0x80 | (c >> 6 & 0x3F));
+            *m_at++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    void placeholder(uint8_t b)
+    {
+        const char32_t c = kPlaceholderBase + b;
+        reserve(4);
+        *m_at++ = char(0xF0 | c >> 18);
+        *m_at++ = char(0x80 | (c >> 12 & 0x3F));
+        *m_at++ = char(0x80 | (c >> 6 & 0x3F));
+        *m_at++ = char(0x80 | (c & 0x3F));
+    }
+    QByteArray take()
+    {
+        m_out.resize(m_at - m_begin);
+        return std::move(m_out);
+    }
+
+private:
+    void reserve(size_t count)
+    {
+        if (size_t(m_end - m_at) >= count)
+            return;
+        const qsizetype used = m_at - m_begin;
+        m_out.resize(std::max<qsizetype>(m_out.size() * 2, used + qsizetype(count)));
+        m_begin = m_out.data();
+        m_at = m_begin + used;
+        m_end = m_begin + m_out.size();
+    }
+
+    QByteArray m_out;
+    char *m_begin;
+    char *m_at;
+    char *m_end;
+};
+
+// Calls put(byte) for each byte of the code page 932 form of text; returns
+// false when some character had none and "?" was put in its place.
+template<typename Put>
+bool encodeTo(const QString &text, Put put)
+{
+    const Tables &t = tables();
+    bool complete = true;
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80) {
+            put(uint8_t(c));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            const int byte = placeholderByte(QChar::surrogateToUcs4(c, s[i + 1]));
+            ++i;
+            if (byte >= 0) {
+                put(uint8_t(byte));
+                continue;
+            }
+        } else {
+            const uint16_t code = QChar::isSurrogate(c) ? kNoCode : t.reverse[c];
+            if (code != kNoCode) {
+                if (code > 0xFF)
+                    put(uint8_t(code >> 8));
+                put(uint8_t(code));
+                continue;
+            }
+        }
+        put(uint8_t('?'));
+        complete = false;
+    }
+    return complete;
+}
+
+} // namespace
+
+int placeholderByte(char32_t codePoint)
+{
+    if (codePoint >= kPlaceholderBase && codePoint <= kPlaceholderBase + 0xFF)
+        return int(codePoint - kPlaceholderBase);
+    return -1;
+}
+
+QString decode(const QByteArray &bytes)
+{
+    QString text(bytes.size() * 2, Qt::Uninitialized);
+    Utf16Sink sink{reinterpret_cast<char16_t *>(text.data())};
+    walk(bytes, sink);
+    text.resize(sink.out - reinterpret_cast<const char16_t *>(text.constData()));
+    return text;
+}
+
+QByteArray decodeToUtf8(const QByteArray &bytes)
+{
+    Utf8Sink sink(size_t(bytes.size()));
+    walk(bytes, sink);
+    return sink.take();
+}
+
+QByteArray encode(const QString &text)
+{
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    char *out = bytes.data();
+    encodeTo(text, [&out](uint8_t b) { *out++ = char(b); });
+    bytes.resize(out - bytes.constData());
+    return bytes;
+}
+
+QByteArray encodeFromUtf8(const QByteArray &utf8)
+{
+    return encode(QString::fromUtf8(utf8));
+}
+
+bool canEncode(const QString &text)
+{
+    return encodeTo(text, [](uint8_t) {});
+}
+
+} // namespace cp932

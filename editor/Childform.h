@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMdiSubWindow>
+#include <QString>
+
+class ScenarioEditor;
+class TMainForm1;
+
+// A document window: one scenario source, its file path, and the save and
+// close questions. The main window's document commands act on the newest
+// of these (TMainForm1::ChildForm1()).
+class TChildForm1 : public QMdiSubWindow
+{
+    Q_OBJECT
+public:
+    explicit TChildForm1(TMainForm1 *mainForm);
+    ~TChildForm1() override;
+
+    // The full path of the file, or for a new document its caption; set to
+    // "新規作成.adv" once Save found no extension in the caption.
+    QString FilePath;
+
+    ScenarioEditor *editor() const { return m_editor; }
+    QString caption() const { return windowTitle(); }
+
+    // Replaces the text with the file's bytes, clears the modified flag and
+    // puts the caret at the start. Throws Error when the file cannot be read.
+    void loadFile(const QString &path);
+
+    // Save: writes to FilePath, or goes to Save As when the caption has no
+    // extension. Throws Error when the write fails (the text stays modified).
+    void Save1Click();
+    // Save As: asks for a path, then saves. Returns false when cancelled.
+    bool Saveas1Click();
+    // The window's own close (close box, system close): the save question.
+    // Returns true when the window may close.
+    bool FormClose();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    TMainForm1 *m_main;
+    ScenarioEditor *m_editor;
+};

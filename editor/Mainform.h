@@ -1,0 +1,214 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <array>
+
+class QAction;
+class QListWidget;
+class QMdiArea;
+class QMenu;
+class QTabWidget;
+class QTextEdit;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+class TAbortForm1;
+class TChildForm1;
+class TCommandForm1;
+class TSetForm1;
+class TVeskHeaderList1;
+class TVeskHeaderSource1;
+class FindDialog;
+class ReplaceDialog;
+
+// The editor's frame: menus, tool bar, command explorer, help pane and the
+// area the document windows live in. It holds the settings values that the
+// other windows read, the current command of the catalogue, and the list of
+// open documents, the newest of which is the current document.
+class TMainForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Reads the settings from the working folder's Vesk.ini (FormCreate).
+    explicit TMainForm1(QWidget *parent = nullptr);
+    ~TMainForm1() override;
+
+    // --- Settings values, section "VESK" of Vesk.ini -------------------
+    bool InsertNewline = false;   // "Next"
+    bool AssociateAdv = false;    // ".ADV"
+    bool FlatToolBar = true;      // "Flat"
+    QString CompilerPath;         // "Compile"
+    QString LinkerPath;           // "Link"
+    QString DecoderPath;          // "Decoad"
+    QString DirHedPath;           // "DIR.HED"
+    int KitKind = 0;              // "System": 0 none, 1 System35, 2 System36, 3 System38
+    // The working folder at start, ending in one separator; fixed for the run.
+    QString SettingsFolder;
+
+    // --- The current command of the catalogue ---------------------------
+    QString CommandMnemonic;
+    // Descriptions of parameters 1 to 10: ParamDescriptions[0] is parameter 1.
+    std::array<QString, 10> ParamDescriptions;
+    int ParamCount = 0;
+    int CommandNumber = 0;        // 1 to 349 once a command was looked up
+
+    // --- Documents -------------------------------------------------------
+    // The current document: the most recently created document window that
+    // is still open, or nullptr when none is.
+    TChildForm1 *ChildForm1() const;
+    // Open document windows, oldest first.
+    QList<TChildForm1 *> documents() const;
+    int documentCount() const;
+    // Opens a file the way a dropped file is opened: a new current document
+    // in normal state, caret at the start. Throws Error when it cannot be read
+    // (the empty window stays open).
+    void openDroppedFile(const QString &path);
+
+    // --- The dialogs, created once and kept hidden ------------------------
+    TAbortForm1 *AbortForm1() const;
+    TCommandForm1 *CommandForm1() const;
+    TSetForm1 *SetForm1() const;
+    TVeskHeaderSource1 *VeskHeaderSource1() const;
+    TVeskHeaderList1 *VeskHeaderList1() const;
+    FindDialog *FindDialog1() const { return m_findDialog; }
+    ReplaceDialog *ReplaceDialog1() const { return m_replaceDialog; }
+
+    // Draws the tool bar flat or raised after FlatToolBar (settings dialog).
+    void applyFlatToolBar();
+
+    // --- Widgets -----------------------------------------------------------
+    QToolBar *ToolBar1 = nullptr;
+    QWidget *CoolBar1 = nullptr;       // the explorer band at the left
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr;      // page "TreeList"
+    QWidget *TabSheet2 = nullptr;      // page "IndexList"
+    QTreeWidget *Outline1 = nullptr;
+    QListWidget *ListBox1 = nullptr;
+    QWidget *CoolBar2 = nullptr;       // the help band at the bottom
+    QTextEdit *RichEdit1 = nullptr;    // the one-point help pane
+    QMdiArea *MdiArea1 = nullptr;
+
+    QMenu *Menu1 = nullptr, *Menu2 = nullptr, *Menu3 = nullptr, *Menu4 = nullptr;
+    QMenu *O1 = nullptr, *Help1 = nullptr;
+    QAction *New1 = nullptr, *Open1 = nullptr, *Close1 = nullptr, *Save1 = nullptr,
+            *SaveAs1 = nullptr, *Print1 = nullptr, *Exit1 = nullptr;
+    QAction *Undo1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr;
+    QAction *Find1 = nullptr, *Replace1 = nullptr;
+    QAction *N3 = nullptr, *N4 = nullptr, *N5 = nullptr;
+    QAction *Cascade1 = nullptr, *Tile1 = nullptr, *Tile2 = nullptr;
+    QAction *P1 = nullptr;
+    QAction *Contents1 = nullptr, *Keyword1 = nullptr, *System3xS1 = nullptr, *About1 = nullptr;
+    // The two items of ToolButton17's drop-down.
+    QAction *GraphicALDPIXA1 = nullptr, *MusicALDONKA1 = nullptr;
+
+    // Tool buttons; each runs the QAction it shows (ToolButtonN->defaultAction()),
+    // shared with the menu item of the same command where there is one.
+    QToolButton *ToolButton1 = nullptr, *ToolButton2 = nullptr, *ToolButton3 = nullptr,
+                *ToolButton5 = nullptr, *ToolButton7 = nullptr, *ToolButton8 = nullptr,
+                *ToolButton9 = nullptr, *ToolButton11 = nullptr, *ToolButton12 = nullptr,
+                *ToolButton13 = nullptr, *ToolButton14 = nullptr, *ToolButton15 = nullptr,
+                *ToolButton17 = nullptr, *ToolButton19 = nullptr;
+
+    // --- Handlers ------------------------------------------------------------
+    // Enabling rules of menus and tool buttons.
+    void Timer1Timer();
+
+    // File menu (Mainform.cpp)
+    void New1Click();
+    void Open1Click();
+    void Close1Click();
+    void Save1Click();
+    void SaveAs1Click();
+    void Print1Click();
+    void Exit1Click();
+    // Edit and search menus
+    void Undo1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void Find1Click();
+    void Replace1Click();
+    void FindDialog1Find();
+    void ReplaceDialog1Find();
+    // View menu
+    void N3Click();
+    void N4Click();
+    void N5Click();
+    void Cascade1Click();
+    void Tile1Click();
+    void Tile2Click();
+    // Settings: shows SetForm1 modally (Setform owns the dialog's logic).
+    void P1Click();
+
+    // Help and add-ins (MainformHelp.cpp)
+    void Contents1Click();
+    void Keyword1Click();
+    void System3xS1Click();
+    void About1Click();
+    void GraphicALDPIXA1Click();
+    void MusicALDONKA1Click();
+
+    // Build buttons (MainformBuild.cpp)
+    void ToolButton12Click();
+    void ToolButton13Click();
+    void ToolButton14Click();
+    void ToolButton15Click();
+
+    // Command explorer (MainformExplorer.cpp)
+    void Outline1Click();
+    void Outline1DblClick();
+    void ListBox1Click();
+    void ListBox1DblClick();
+    // Opens the command of the selected tree row.
+    void OpenCommand();
+    // Opens the command with this number (1 to 349).
+    void OpenCommand(int commandNumber);
+    // Puts a finished command text into the current document, replacing its
+    // selection as one undoable edit, like a paste.
+    void InsertCommandText(const QString &text);
+
+    // Closing the main window (by Exit, the close box or the system).
+    // Returns false when the user cancelled.
+    bool FormClose();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    friend class TChildForm1;
+    void buildActions();
+    void buildMenus();
+    void buildToolBar();
+    void buildPanels();
+    void readSettings();
+    TChildForm1 *createDocument();
+    void forgetDocument(TChildForm1 *document);
+    void closeSearchDialogs();
+    // Runs the find step with the options and text of a find or replace dialog.
+    void findStep(FindDialog *dialog);
+
+    QList<QPointer<TChildForm1>> m_documents;   // in creation order
+    FindDialog *m_findDialog = nullptr;
+    ReplaceDialog *m_replaceDialog = nullptr;
+    TAbortForm1 *m_abortForm = nullptr;
+    TCommandForm1 *m_commandForm = nullptr;
+    TSetForm1 *m_setForm = nullptr;
+    TVeskHeaderSource1 *m_headerSource = nullptr;
+    TVeskHeaderList1 *m_headerList = nullptr;
+    friend TMainForm1 *createForms();
+};
+
+// The application's forms, created once at start in this order and kept for
+// the whole run: MainForm1, AbortForm1, CommandForm1, SetForm1,
+// VeskHeaderSource1, VeskHeaderList1. The dialogs are owned by the main
+// window and hidden. Null before createForms() and after the main window is
+// gone.
+extern TMainForm1 *MainForm1;
+TMainForm1 *createForms();

@@ -1,0 +1,32 @@
+// The build buttons of the main window.
+#include "Build.h"
+#include "Mainform.h"
+
+namespace {
+
+build::Kit kitOf(const TMainForm1 &form)
+{
+    return {form.CompilerPath, form.LinkerPath, form.DecoderPath, form.DirHedPath};
+}
+
+} // namespace
+
+void TMainForm1::ToolButton12Click()
+{
+    build::run({build::Step::Compile}, kitOf(*this));
+}
+
+void TMainForm1::ToolButton13Click()
+{
+    build::run({build::Step::Link}, kitOf(*this));
+}
+
+void TMainForm1::ToolButton14Click()
+{
+    build::run({build::Step::Run}, kitOf(*this));
+}
+
+void TMainForm1::ToolButton15Click()
+{
+    build::run({build::Step::Compile, build::Step::Link, build::Step::Run}, kitOf(*this));
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+
+class QsciScintilla;
+
+// The text area of a document window. The editing widget is wrapped here
+// once; nothing else in the editor talks to it.
+//
+// Text is held as UTF-8 made by the code page 932 codec, whose placeholders
+// carry the bytes it cannot decode, so that bytes() gives back exactly what
+// setBytes() took. Line breaks stay as the file had them; only lines that
+// the user adds take the document's line break (CR LF for a new document, the
+// file's first line break for a loaded one).
+class ScenarioEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ScenarioEditor(QWidget *parent = nullptr);
+
+    // Replaces the whole text with a code page 932 file image. Forgets the
+    // undo history, clears the modified flag, puts the caret at the start.
+    void setBytes(const QByteArray &cp932);
+    // The whole text as code page 932.
+    QByteArray bytes() const;
+
+    // The whole text, for reading (placeholders stand for undecodable bytes).
+    QString text() const;
+    int length() const;          // in characters
+
+    bool isModified() const;
+    void setModified(bool modified);
+
+    bool hasSelection() const;
+    QString selectedText() const;
+    // Selection and caret in characters from the start of the text.
+    int selectionStart() const;
+    int selectionLength() const;
+    void select(int start, int length);
+    int caretPosition() const;
+    void setCaretPosition(int position);
+
+    // Replaces the selection (or inserts at the caret) with text, as one
+    // undoable edit, exactly as a paste does but without the clipboard. Line
+    // feeds become the document's line break.
+    void replaceSelectionAsPaste(const QString &text);
+    // Replaces the selection with text as typed (no line break conversion).
+    void replaceSelection(const QString &text);
+
+    void undo();
+    void cut();
+    void copy();
+    void paste();
+
+    // Searches from the caret to the end of the text; on a match selects it
+    // and returns true. Case-insensitive unless matchCase.
+    bool findForward(const QString &what, bool matchCase, bool wholeWord);
+
+    // The print dialog through the ui seam, then the text on the chosen
+    // printer under that job title. Returns false when cancelled.
+    bool print(const QString &jobTitle);
+
+signals:
+    // A right click (or the menu key) asks for the context menu here.
+    void contextMenuRequested(const QPoint &globalPosition);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyFont();
+    QsciScintilla *m_text;
+};

@@ -1,0 +1,98 @@
+#include "HelpText.h"
+
+#include "CommandTable.h"
+#include "ExplorerTree.h"
+
+#include <array>
+#include <cctype>
+
+namespace {
+
+// Placeholders for the values in the syntax line; they stand for a
+// parameter's number in the lines below it.
+constexpr std::array<const char *, 10> ParamMarks = {"①", "②", "③", "④", "⑤",
+                                                     "⑥", "⑦", "⑧", "⑨", "⑩"};
+
+struct KindText
+{
+    char kind;
+    const char *text;
+};
+
+constexpr std::array<KindText, 6> KindTexts = {{
+    {'e', "数値または変数"},
+    {'v', "変数名(定数は書けない。結果はここに入る)"},
+    {'n', "数値の定数のみ(変数は書けない)"},
+    {'s', "文字列(\"～\"で囲む)"},
+    {'F', "関数名(シナリオで定義したラベル)"},
+    {'-', "何も書かない(このコマンドが取らない位置)"},
+}};
+
+const char *kindText(char kind)
+{
+    for (const KindText &k : KindTexts)
+        if (k.kind == kind)
+            return k.text;
+    return "";
+}
+
+// What the insertion writes for a command without parameters.
+std::string parameterlessText(const std::string &mnemonic)
+{
+    if (mnemonic == "A:" || mnemonic == "R:")
+        return mnemonic.substr(0, 1);
+    return mnemonic;
+}
+
+// A named command that begins with a lower-case letter runs into a value that
+// begins with a letter, digit, underscore or dot, so the insertion puts a
+// blank after it; such values are what is usually typed there.
+bool blankAfter(const std::string &mnemonic)
+{
+    return !mnemonic.empty() && std::islower(static_cast<unsigned char>(mnemonic.front()));
+}
+
+std::string syntax(const CommandEntry &entry)
+{
+    const std::string mnemonic = entry.mnemonic;
+    if (entry.paramCount == 0)
+        return parameterlessText(mnemonic);
+    std::string text = mnemonic;
+    if (blankAfter(mnemonic))
+        text += ' ';
+    for (int k = 0; k < entry.paramCount; ++k) {
+        text += ParamMarks[static_cast<std::size_t>(k)];
+        text += k + 1 == entry.paramCount ? ":" : ",";
+    }
+    return text;
+}
+
+} // namespace
+
+std::string helpText(int commandNumber)
+{
+    const CommandEntry *entry = findCommand(commandNumber);
+    const int row = treeRowOfCommand(commandNumber);
+    if (!entry || row == 0)
+        return {};
+    const TreeRow place = treeRow(row);
+    const char *const crlf = "\r\n";
+
+    std::string text;
+    text += std::string("【") + CommandRowCaptions[static_cast<std::size_t>(commandNumber - 1)] +
+            "】" + crlf;
+    text += std::string("分類: ") + TreeCategories[static_cast<std::size_t>(place.category)].caption +
+            crlf;
+    text += "書式: " + syntax(*entry) + crlf;
+    if (entry->paramCount == 0) {
+        text += std::string("パラメータ: なし") + crlf;
+        return text;
+    }
+    text += std::string("パラメータ:") + crlf;
+    for (int k = 0; k < entry->paramCount; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        text += std::string(ParamMarks[i]) + " " + entry->descriptions[i] + " … " +
+                kindText(entry->kinds[i]) + crlf;
+    }
+    return text;
+}

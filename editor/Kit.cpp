@@ -1,0 +1,45 @@
+#include "Kit.h"
+
+#include "Registry.h"
+
+#include <QFileInfo>
+
+const std::array<KitDefinition, 3> kKits{{
+    {1, QStringLiteral("System35開発環境"), QStringLiteral("Software\\AliceSoft\\Sys35開発"),
+     QStringLiteral("ｺﾝﾊﾟｲﾗ"), QStringLiteral("ﾘﾝｶ"), QStringLiteral("ﾃﾞｺｰﾀﾞ")},
+    {2, QStringLiteral("System36開発環境"), QStringLiteral("Software\\AliceSoft\\Sys36IDE"),
+     QStringLiteral("Compiler"), QStringLiteral("Linker"), QStringLiteral("Run")},
+    {3, QStringLiteral("System38開発環境"), QStringLiteral("Software\\AliceSoft\\Sys38IDE"),
+     QStringLiteral("Compiler"), QStringLiteral("Linker"), QStringLiteral("Run")},
+}};
+
+const KitDefinition *kitOfTag(int tag)
+{
+    for (const KitDefinition &kit : kKits)
+        if (kit.tag == tag)
+            return &kit;
+    return nullptr;
+}
+
+bool isKitInstalled(const KitDefinition &kit)
+{
+    return registry::Key::open(registry::Root::CurrentUser, kit.key).has_value();
+}
+
+void readKitTools(const KitDefinition &kit, QString &compiler, QString &linker, QString &decoder)
+{
+    // A key that vanished since the dialog was shown reads like a kit with no
+    // values at all.
+    const auto key = registry::Key::open(registry::Root::CurrentUser, kit.key);
+    const auto read = [&](const QString &valueName) {
+        return key ? key->readString(valueName).value_or(QString()) : QString();
+    };
+    compiler = read(kit.compilerValue);
+    linker = read(kit.linkerValue);
+    decoder = read(kit.decoderValue);
+}
+
+bool toolFileExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(QFileInfo(path).absoluteFilePath()).isFile();
+}

@@ -1,7 +1,6 @@
 #include "Commandline.h"
 
 #include "CommandTable.h"
-#include "Mainform.h"
 
 int LookupCommand(int commandNumber, QString &mnemonic, std::array<QString, 10> &descriptions)
 {
@@ -13,9 +12,4 @@ int LookupCommand(int commandNumber, QString &mnemonic, std::array<QString, 10> 
         descriptions[static_cast<std::size_t>(i)] =
             QString::fromUtf8(entry->descriptions[static_cast<std::size_t>(i)]);
     return entry->paramCount;
-}
-
-int LookupCommand(int commandNumber)
-{
-    return LookupCommand(commandNumber, MainForm1->CommandMnemonic, MainForm1->ParamDescriptions);
 }

@@ -1,0 +1,81 @@
+#include "ExplorerView.h"
+
+#include "ExplorerTree.h"
+#include "IndexList.h"
+#include "Mainform.h"
+#include "Seam.h"
+
+#include <QListWidget>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int RowNumberRole = Qt::UserRole;
+
+QTreeWidgetItem *makeItem(const char *caption, int rowNumber)
+{
+    auto *item = new QTreeWidgetItem(QStringList{QString::fromUtf8(caption)});
+    item->setData(0, RowNumberRole, rowNumber);
+    return item;
+}
+
+} // namespace
+
+void fillCommandTree(QTreeWidget &tree)
+{
+    tree.clear();
+    tree.setHeaderHidden(true);
+    tree.setColumnCount(1);
+    QList<QTreeWidgetItem *> categories;
+    int row = 1;
+    std::size_t command = 0;
+    for (const TreeCategory &category : TreeCategories) {
+        QTreeWidgetItem *categoryItem = makeItem(category.caption, row++);
+        for (int i = 0; i < category.commandRows; ++i)
+            categoryItem->addChild(makeItem(CommandRowCaptions[command++], row++));
+        categories << categoryItem;
+    }
+    tree.addTopLevelItems(categories);
+    tree.collapseAll();
+}
+
+void fillIndexList(QListWidget &list)
+{
+    list.clear();
+    QStringList texts;
+    for (const IndexRow &row : IndexCommandTable)
+        texts << QString::fromUtf8(row.text);
+    texts << QString();
+    list.addItems(texts);
+}
+
+int treeRowNumber(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, RowNumberRole).toInt() : 0;
+}
+
+QTreeWidgetItem *treeItem(const QTreeWidget &tree, int rowNumber)
+{
+    const TreeRow place = treeRow(rowNumber);
+    if (place.category < 0)
+        return nullptr;
+    QTreeWidgetItem *category = tree.topLevelItem(place.category);
+    if (!category || place.command == 0)
+        return category;
+    // The command rows of a category follow its row directly.
+    return category->child(rowNumber - treeRowNumber(category) - 1);
+}
+
+void setUpExplorer(TMainForm1 &form)
+{
+    fillCommandTree(*form.Outline1);
+    fillIndexList(*form.ListBox1);
+    QObject::connect(form.Outline1, &QTreeWidget::itemClicked, &form,
+                     ui::handler(&form, &TMainForm1::Outline1Click));
+    QObject::connect(form.Outline1, &QTreeWidget::itemDoubleClicked, &form,
+                     ui::handler(&form, &TMainForm1::Outline1DblClick));
+    QObject::connect(form.ListBox1, &QListWidget::itemClicked, &form,
+                     ui::handler(&form, &TMainForm1::ListBox1Click));
+    QObject::connect(form.ListBox1, &QListWidget::itemDoubleClicked, &form,
+                     ui::handler(&form, &TMainForm1::ListBox1DblClick));
+}

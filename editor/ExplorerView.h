@@ -1,0 +1,21 @@
+#pragma once
+
+class QListWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TMainForm1;
+
+// Fills the explorer's tree (30 closed categories, each with its command
+// rows) and index list (the mnemonics and one empty row), and connects their
+// clicks and double clicks to the main window's explorer handlers. Called
+// once, when the main window builds its panels.
+void setUpExplorer(TMainForm1 &form);
+
+void fillCommandTree(QTreeWidget &tree);
+void fillIndexList(QListWidget &list);
+
+// The number of a tree item over the whole tree (1 to 379), whether its
+// category is open or not; 0 for no item.
+int treeRowNumber(const QTreeWidgetItem *item);
+// The tree item with that number, or nullptr.
+QTreeWidgetItem *treeItem(const QTreeWidget &tree, int rowNumber);

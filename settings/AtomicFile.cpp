@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -105,12 +106,38 @@ QByteArray folderPart(const QByteArray &path)
     return slash < 0 ? QByteArray(".") : path.left(std::max<qsizetype>(slash, 1));
 }
 
+// The copy being written lies beside the target, named after it.
+QByteArray temporaryPrefix(const QByteArray &target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    return '.' + target.mid(slash + 1) + '.';
+}
+
+constexpr char kTemporarySuffix[] = "XXXXXX";
+
+// A writer that died between writing its copy and renaming it left the copy
+// behind. Whoever holds the lock is the only writer, so any copy is such a one.
+void removeLeftCopies(const QByteArray &target)
+{
+    const QByteArray prefix = temporaryPrefix(target);
+    const QByteArray folder = folderPart(target);
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArrayView name(entry->d_name);
+        if (name.startsWith(prefix) && name.size() == prefix.size() + qsizetype(sizeof kTemporarySuffix) - 1)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 // Writes bytes beside target and renames the copy over it; errno of a
 // failure, with no trace left behind, or 0.
 int writeReplacement(const QByteArray &target, const QByteArray &bytes, const struct stat &old)
 {
     const qsizetype slash = target.lastIndexOf('/');
-    QByteArray temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
+    QByteArray temporary = target.left(slash + 1) + temporaryPrefix(target) + kTemporarySuffix;
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.valid())
         return errno;
@@ -175,6 +202,7 @@ void update(const QString &path, const Edit &edit)
         if ((held.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0)
             throw Error::cannotWrite(path, (held.st_mode & 0222) == 0 ? EACCES : errno);
 
+        removeLeftCopies(target);
         QByteArray current;
         if (const int error = readWhole(fd.get(), current))
             throw Error::cannotWrite(path, error);

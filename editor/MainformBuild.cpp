@@ -4,7 +4,7 @@
 
 namespace {
 
-build::Kit kitOf(const TMainForm1 &form)
+build::Tools toolsOf(const TMainForm1 &form)
 {
     return {form.CompilerPath, form.LinkerPath, form.DecoderPath, form.DirHedPath};
 }
@@ -13,20 +13,20 @@ build::Kit kitOf(const TMainForm1 &form)
 
 void TMainForm1::ToolButton12Click()
 {
-    build::run({build::Step::Compile}, kitOf(*this));
+    build::run({build::Step::Compile}, toolsOf(*this));
 }
 
 void TMainForm1::ToolButton13Click()
 {
-    build::run({build::Step::Link}, kitOf(*this));
+    build::run({build::Step::Link}, toolsOf(*this));
 }
 
 void TMainForm1::ToolButton14Click()
 {
-    build::run({build::Step::Run}, kitOf(*this));
+    build::run({build::Step::Run}, toolsOf(*this));
 }
 
 void TMainForm1::ToolButton15Click()
 {
-    build::run({build::Step::Compile, build::Step::Link, build::Step::Run}, kitOf(*this));
+    build::run({build::Step::Compile, build::Step::Link, build::Step::Run}, toolsOf(*this));
 }

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -33,7 +34,20 @@ struct Tables
     std::array<int32_t, 256> single;      // character of a one-byte code, -1 for none
     std::array<char16_t, 65536> pair;     // character of lead << 8 | trail, 0 for none
     std::array<uint16_t, 65536> reverse;  // code of a BMP character, kNoCode for none
+    // The UTF-8 form of single and pair: bytes in the low three bytes (first
+    // byte lowest), the length in the top byte, 0 for none.
+    std::array<uint32_t, 256> singleUtf8;
+    std::array<uint32_t, 65536> pairUtf8;
 };
+
+uint32_t packedUtf8(char16_t c)
+{
+    if (c < 0x80)
+        return 1u << 24 | c;
+    if (c < 0x800)
+        return 2u << 24 | (0x80u | (c & 0x3F)) << 8 | (0xC0u | c >> 6);
+    return 3u << 24 | (0x80u | (c & 0x3F)) << 16 | (0x80u | (c >> 6 & 0x3F)) << 8 | (0xE0u | c >> 12);
+}
 
 class Converter
 {
@@ -81,6 +95,8 @@ std::unique_ptr<Tables> buildTables()
     t->single.fill(-1);
     t->pair.fill(kNoCharacter);
     t->reverse.fill(kNoCode);
+    t->singleUtf8.fill(0);
+    t->pairUtf8.fill(0);
 
     Converter decoder("UTF-16LE", "CP932");
     Converter encoder("CP932", "UTF-16LE");
@@ -119,6 +135,10 @@ std::unique_ptr<Tables> buildTables()
             t->reverse[c] = uint16_t(lead << 8 | trail);
         }
     }
+    for (int b = 0; b < 256; ++b)
+        t->singleUtf8[b] = t->single[b] >= 0 ? packedUtf8(char16_t(t->single[b])) : 0;
+    for (int code = 0; code < 65536; ++code)
+        t->pairUtf8[code] = t->pair[code] != kNoCharacter ? packedUtf8(t->pair[code]) : 0;
     return t;
 }
 
@@ -143,52 +163,77 @@ size_t asciiRunEnd(const uint8_t *s, size_t i, size_t n)
     return i;
 }
 
+qsizetype nonAsciiCount(const QByteArray &bytes)
+{
+    const auto *s = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const size_t n = size_t(bytes.size());
+    qsizetype count = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s + i, 8);
+        // The high bits moved to the low bit of each byte, summed by the multiply.
+        count += qsizetype(((word & 0x8080808080808080ull) >> 7) * 0x0101010101010101ull >> 56);
+    }
+    for (; i < n; ++i)
+        count += s[i] >> 7;
+    return count;
+}
+
 // Walks the bytes and hands each piece to the sink: a run of ASCII bytes, a
-// character, or a placeholder for one byte. One place holds the rules of what
-// a character is, for both decoders.
+// one- or two-byte code (which the sink turns down when it is no character),
+// or a placeholder for one byte. One place holds the rules of what a
+// character is, for both decoders.
 template<typename Sink>
 void walk(const QByteArray &bytes, Sink &sink)
 {
-    const Tables &t = tables();
     const auto *s = reinterpret_cast<const uint8_t *>(bytes.constData());
     const size_t n = size_t(bytes.size());
     size_t i = 0;
     while (i < n) {
-        if (s[i] < 0x80) {
+        const uint8_t b = s[i];
+        if (b < 0x80) {
             const size_t end = asciiRunEnd(s, i, n);
             sink.ascii(s + i, end - i);
             i = end;
-            continue;
-        }
-        const uint8_t b = s[i];
-        if (isLeadByte(b) && i + 1 < n && isTrailByte(s[i + 1])) {
-            const char16_t c = t.pair[b << 8 | s[i + 1]];
-            if (c != kNoCharacter) {
-                sink.character(c);
-            } else {
+        } else if (isLeadByte(b) && i + 1 < n && isTrailByte(s[i + 1])) {
+            if (!sink.pair(uint16_t(b << 8 | s[i + 1]))) {
                 sink.placeholder(b);
                 sink.placeholder(s[i + 1]);
             }
             i += 2;
-            continue;
+        } else {
+            if (!sink.single(b))
+                sink.placeholder(b);
+            ++i;
         }
-        if (t.single[b] >= 0)
-            sink.character(char16_t(t.single[b]));
-        else
-            sink.placeholder(b);
-        ++i;
     }
 }
 
 struct Utf16Sink
 {
+    const Tables &t;
     char16_t *out;
     void ascii(const uint8_t *s, size_t count)
     {
         for (size_t k = 0; k < count; ++k)
             *out++ = s[k];
     }
-    void character(char16_t c) { *out++ = c; }
+    bool pair(uint16_t code)
+    {
+        const char16_t c = t.pair[code];
+        if (c == kNoCharacter)
+            return false;
+        *out++ = c;
+        return true;
+    }
+    bool single(uint8_t b)
+    {
+        if (t.single[b] < 0)
+            return false;
+        *out++ = char16_t(t.single[b]);
+        return true;
+    }
     void placeholder(uint8_t b)
     {
         *out++ = kPlaceholderHigh;
@@ -199,37 +244,30 @@ struct Utf16Sink
 class Utf8Sink
 {
 public:
-    explicit Utf8Sink(size_t inputSize)
+    // Room for the worst case (four bytes for each byte that is not ASCII), so
+    // the loop never checks; pages that stay unwritten cost nothing.
+    Utf8Sink(const Tables &t, const QByteArray &input)
+        : m_t(t)
     {
-        m_out.resize(qsizetype(inputSize + inputSize / 2 + 64));
-        m_begin = m_out.data();
-        m_at = m_begin;
-        m_end = m_begin + m_out.size();
+        m_out.resize(input.size() + 3 * nonAsciiCount(input));
+        m_at = m_out.data();
     }
     void ascii(const uint8_t *s, size_t count)
     {
-        reserve(count);
-        std::memcpy(m_at, s, count);
+        // Runs between Japanese characters are mostly a few bytes long.
+        if (count < 16) {
+            for (size_t k = 0; k < count; ++k)
+                m_at[k] = char(s[k]);
+        } else {
+            std::memcpy(m_at, s, count);
+        }
         m_at += count;
     }
-    void character(char16_t c)
-    {
-        reserve(3);
-        if (c < 0x80) {
-            *m_at++ = char(c);
-        } else if (c < 0x800) {
-            *m_at++ = char(0xC0 | c >> 6);
-            *m_at++ = char(0x80 | (c & 0x3F));
-        } else {
-            *m_at++ = char(0xE0 | c >> 12);
-            *m_at++ = char(0x80 | (c >> 6 & 0x3F));
-            *m_at++ = char(0x80 | (c & 0x3F));
-        }
-    }
+    bool pair(uint16_t code) { return put(m_t.pairUtf8[code]); }
+    bool single(uint8_t b) { return put(m_t.singleUtf8[b]); }
     void placeholder(uint8_t b)
     {
         const char32_t c = kPlaceholderBase + b;
-        reserve(4);
         *m_at++ = char(0xF0 | c >> 18);
         *m_at++ = char(0x80 | (c >> 12 & 0x3F));
         *m_at++ = char(0x80 | (c >> 6 & 0x3F));
@@ -237,26 +275,24 @@ public:
     }
     QByteArray take()
     {
-        m_out.resize(m_at - m_begin);
+        m_out.resize(m_at - m_out.constData());
         return std::move(m_out);
     }
 
 private:
-    void reserve(size_t count)
+    // Packed as in Tables: all four bytes are stored, the length counts.
+    static_assert(std::endian::native == std::endian::little);
+    bool put(uint32_t packed)
     {
-        if (size_t(m_end - m_at) >= count)
-            return;
-        const qsizetype used = m_at - m_begin;
-        m_out.resize(std::max<qsizetype>(m_out.size() * 2, used + qsizetype(count)));
-        m_begin = m_out.data();
-        m_at = m_begin + used;
-        m_end = m_begin + m_out.size();
+        if (packed == 0)
+            return false;
+        std::memcpy(m_at, &packed, 4);
+        m_at += packed >> 24;
+        return true;
     }
-
+    const Tables &m_t;
     QByteArray m_out;
-    char *m_begin;
     char *m_at;
-    char *m_end;
 };
 
 // Calls put(byte) for each byte of the code page 932 form of text; returns
@@ -308,7 +344,7 @@ int placeholderByte(char32_t codePoint)
 QString decode(const QByteArray &bytes)
 {
     QString text(bytes.size() * 2, Qt::Uninitialized);
-    Utf16Sink sink{reinterpret_cast<char16_t *>(text.data())};
+    Utf16Sink sink{tables(), reinterpret_cast<char16_t *>(text.data())};
     walk(bytes, sink);
     text.resize(sink.out - reinterpret_cast<const char16_t *>(text.constData()));
     return text;
@@ -316,7 +352,7 @@ QString decode(const QByteArray &bytes)
 
 QByteArray decodeToUtf8(const QByteArray &bytes)
 {
-    Utf8Sink sink(size_t(bytes.size()));
+    Utf8Sink sink(tables(), bytes);
     walk(bytes, sink);
     return sink.take();
 }

@@ -244,16 +244,18 @@ struct Utf16Sink
 class Utf8Sink
 {
 public:
-    // Room for the worst case (four bytes for each byte that is not ASCII), so
-    // the loop never checks; pages that stay unwritten cost nothing.
+    // Room for any valid text (a character takes at most three bytes for its
+    // two, or for one byte of half-width katakana); placeholders may need more.
     Utf8Sink(const Tables &t, const QByteArray &input)
         : m_t(t)
     {
-        m_out.resize(input.size() + 3 * nonAsciiCount(input));
+        m_out.resize(input.size() + 2 * nonAsciiCount(input) + kMostPerStep);
         m_at = m_out.data();
+        m_end = m_at + m_out.size();
     }
     void ascii(const uint8_t *s, size_t count)
     {
+        makeRoom(count);
         // Runs between Japanese characters are mostly a few bytes long.
         if (count < 16) {
             for (size_t k = 0; k < count; ++k)
@@ -268,6 +270,7 @@ public:
     void placeholder(uint8_t b)
     {
         const char32_t c = kPlaceholderBase + b;
+        makeRoom(kMostPerStep);
         *m_at++ = char(0xF0 | c >> 18);
         *m_at++ = char(0x80 | (c >> 12 & 0x3F));
         *m_at++ = char(0x80 | (c >> 6 & 0x3F));
@@ -286,13 +289,27 @@ private:
     {
         if (packed == 0)
             return false;
+        makeRoom(kMostPerStep);
         std::memcpy(m_at, &packed, 4);
         m_at += packed >> 24;
         return true;
     }
+    static constexpr qsizetype kMostPerStep = 4;
+
+    void makeRoom(size_t count)
+    {
+        if (size_t(m_end - m_at) >= count)
+            return;
+        const qsizetype used = m_at - m_out.constData();
+        m_out.resize(std::max(2 * m_out.size(), used + qsizetype(count)));
+        m_at = m_out.data() + used;
+        m_end = m_out.data() + m_out.size();
+    }
+
     const Tables &m_t;
     QByteArray m_out;
     char *m_at;
+    char *m_end;
 };
 
 // Calls put(byte) for each byte of the code page 932 form of text; returns

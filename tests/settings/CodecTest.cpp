@@ -80,7 +80,8 @@ TEST(Codec, EveryByteSequenceComesBackUnchanged)
     for (int lead = 0; lead < 256; ++lead)
         for (int trail = 0; trail < 256; ++trail)
             all += twoBytes(lead, trail);
-    QList<QByteArray> inputs{all, all.mid(1)};
+    // Unassigned pairs with an ASCII second byte: eight bytes of UTF-8 for two.
+    QList<QByteArray> inputs{all, all.mid(1), QByteArray("\xEC\x56").repeated(100000)};
     for (quint32 seed = 1; seed <= 20; ++seed)
         inputs.append(randomBytes(seed, 1 + int(seed) * 997));
 

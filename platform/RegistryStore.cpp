@@ -150,11 +150,13 @@ void setValue(StoreSection &section, const StoreEntry &entry)
     section.entries.append(entry);
 }
 
-// Binary values run over several lines, each but the last ending in a
-// backslash. A line that cannot continue them (blank, a key) ends them.
+// Binary values (hex:, hex(n):) run over several lines, each but the last
+// ending in a backslash. A line that cannot continue them (blank, a key) ends
+// them.
 QString joinContinuation(const QStringList &lines, qsizetype &index, QString data)
 {
-    while (data.endsWith(u'\\')) {
+    const bool binary = data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive);
+    while (binary && data.endsWith(u'\\')) {
         data.chop(1);
         const QString next = index + 1 < lines.size() ? lines.at(index + 1).trimmed() : QString();
         if (next.isEmpty() || next.startsWith(u'['))
@@ -162,7 +164,7 @@ QString joinContinuation(const QStringList &lines, qsizetype &index, QString dat
         ++index;
         data += next;
     }
-    while (data.endsWith(u'\\') || data.endsWith(u' ') || data.endsWith(u'\t'))
+    while (!data.isEmpty() && (data.back().isSpace() || data.back() == u'\\'))
         data.chop(1);
     return data;
 }
@@ -171,7 +173,11 @@ QString joinContinuation(const QStringList &lines, qsizetype &index, QString dat
 
 QString canonicalKeyPath(const QString &path)
 {
-    QStringList parts = path.trimmed().split(u'\\', Qt::SkipEmptyParts);
+    QStringList parts;
+    for (const QString &part : path.split(u'\\')) {
+        if (!part.trimmed().isEmpty())
+            parts << part.trimmed();
+    }
     if (parts.isEmpty())
         return {};
     static const struct { const char *shortName; const char *longName; } roots[] = {
@@ -218,13 +224,12 @@ Store Store::parse(const QByteArray &bytes)
         if (line.startsWith(u'[')) {
             const qsizetype close = line.lastIndexOf(u']');
             if (close > 0) {
-                const QString inside = line.mid(1, close - 1);
+                const QString path = canonicalKeyPath(line.mid(1, close - 1));
                 current = -1;
-                if (inside.startsWith(u'-')) {
-                    store.remove(canonicalKeyPath(inside.mid(1)));
+                if (path.startsWith(u'-')) {
+                    store.remove(canonicalKeyPath(path.mid(1)));
                     continue;
                 }
-                const QString path = canonicalKeyPath(inside);
                 if (path.isEmpty())
                     continue;
                 store.sectionCreated(path);

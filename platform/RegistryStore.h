@@ -56,7 +56,8 @@ public:
     QList<StoreSection> sections;
 };
 
-// A key path with single backslashes, no leading or trailing ones, and the
+// A key path with single backslashes, no leading or trailing ones, names
+// without surrounding blanks, and the
 // root abbreviations (HKCU, HKCR, HKLM) spelled out.
 QString canonicalKeyPath(const QString &path);
 

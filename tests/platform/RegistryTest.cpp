@@ -270,6 +270,10 @@ TEST_F(RegistryTest, ParserAcceptsAnyBytesAndRewritesStably)
         "[HKCU\\a]\n\"x\"=-\\\n\"z\"=\"\\",
         "[HKCU\\a]b]\n@=dword\n\"\"=\"empty name\"\n[hkcu\\A]B]\n\"q\"",
         QByteArray(badUtf8, sizeof badUtf8 - 1),
+        "[HKCU\\a ]\n[ \\b\\ c \\]\n",
+        "[\r\r-HKCU\\x]\n[\\-x]\n",
+        "[HKCU\\a]\n@=\x0b\\\\\n\r\n",
+        "[HKCU\\a]\n@=\\\n\"\"\"\"@\n",
     };
     for (const QByteArray &input : inputs) {
         const registry::Store once = registry::Store::parse(input);

@@ -36,9 +36,9 @@ Line lineFrom(const QByteArray &file, qsizetype begin)
     return {begin, end, next};
 }
 
-bool isBlank(char c)
+bool isBlank(QChar c)
 {
-    return c == ' ' || c == '\t';
+    return c == u' ' || c == u'\t';
 }
 
 // Blanks are single bytes that never occur inside a double-byte character, so
@@ -70,10 +70,15 @@ std::optional<QString> sectionName(const QByteArray &file, const Line &line)
         return std::nullopt;
     // "]" can be the second byte of a double-byte character: look in the text.
     const QString text = cp932::decode(file.mid(at + 1, line.end - at - 1));
-    const qsizetype close = text.lastIndexOf(u']');
+    qsizetype close = text.lastIndexOf(u']');
     if (close < 0)
         return std::nullopt;
-    return text.left(close).trimmed();
+    qsizetype open = 0;
+    while (open < close && isBlank(text.at(open)))
+        ++open;
+    while (close > open && isBlank(text.at(close - 1)))
+        --close;
+    return text.mid(open, close - open);
 }
 
 struct Location

@@ -1,6 +1,7 @@
 #include "FileAssociation.h"
 
 #include "AtomicFile.h"
+#include "Error.h"
 
 #include <QByteArrayList>
 #include <QDir>
@@ -240,10 +241,17 @@ QString desktopExecLine(const QString &programPath)
     return escapedValue(quotedExecArgument(programPath) + QStringLiteral(" %f"));
 }
 
+// Like a registry key that cannot be opened, a list we cannot read does not
+// show the association.
 bool isAdvAssociated()
 {
-    return QFileInfo::exists(mimePackagePath()) && QFileInfo::exists(desktopEntryPath())
-           && hasOurDefault(atomicfile::readIfExists(mimeAppsListPath()));
+    if (!QFileInfo::exists(mimePackagePath()) || !QFileInfo::exists(desktopEntryPath()))
+        return false;
+    try {
+        return hasOurDefault(atomicfile::readIfExists(mimeAppsListPath()));
+    } catch (const Error &) {
+        return false;
+    }
 }
 
 void associateAdv(const QString &editorPath)

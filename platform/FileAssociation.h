@@ -14,7 +14,7 @@ QString mimePackagePath();   // $XDG_DATA_HOME/mime/packages/vesk-adv.xml
 QString desktopEntryPath();  // $XDG_DATA_HOME/applications/vesk-adv.desktop
 QString mimeAppsListPath();  // $XDG_CONFIG_HOME/mimeapps.list
 
-// True when all three pieces are present.
+// True when all three pieces are present (false when they cannot be read).
 bool isAdvAssociated();
 // editorPath is the editor's program file; it is written resolved.
 // Throws Error when a piece cannot be written.

@@ -73,6 +73,11 @@ TEST_F(FileAssociationTest, AnyMissingPieceMeansNotAssociated)
         QFile::remove(piece);
         EXPECT_FALSE(association::isAdvAssociated()) << piece.toStdString();
     }
+    association::associateAdv(editor);
+    QFile::remove(association::mimeAppsListPath());
+    QDir().mkpath(association::mimeAppsListPath()); // cannot be read as a file
+    EXPECT_FALSE(association::isAdvAssociated());
+    QDir().rmdir(association::mimeAppsListPath());
 }
 
 TEST_F(FileAssociationTest, MimeAppsListKeepsEveryOtherLine)

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +135,26 @@ TEST(SettingsFile, AFileThatCannotBeWrittenGivesAnErrorNamingIt)
     const QString notAFolder = testenv::freshFolder("file") + "/plain";
     testenv::writeFile(notAFolder, "x");
     expectWriteFails(notAFolder, notAFolder + "/Vesk.ini");
+}
+
+TEST(SettingsFile, AFileThatCannotBeReadGivesAnErrorNamingIt)
+{
+    // Only a missing file reads as the defaults; one that is there but cannot
+    // be read is reported.
+    const QString folder = testenv::freshFolder("unreadable");
+    ASSERT_TRUE(QDir().mkpath(folder + "/Vesk.ini"));
+    SettingsFile settings(folder);
+    for (const auto &access : std::initializer_list<std::function<void()>>{
+             [&] { settings.readText("VESK", "Link"); },
+             [&] { settings.writeText("VESK", "Link", "/kit/sld"); }}) {
+        try {
+            access();
+            ADD_FAILURE() << "no error";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.text().contains(folder + "/Vesk.ini")) << e.text().toStdString();
+        }
+    }
+    EXPECT_TRUE(QFileInfo(folder + "/Vesk.ini").isDir());
 }
 
 TEST(SettingsFile, AFolderThatCannotBeWrittenGivesAnErrorNamingTheFile)

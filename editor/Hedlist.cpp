@@ -1,7 +1,7 @@
 #include "Hedlist.h"
 
 #include "Codec.h"
-#include "FileAttributes.h"
+#include "Etc.h"
 #include "Folders.h"
 #include "HeaderFile.h"
 #include "Seam.h"
@@ -180,12 +180,14 @@ QLineEdit *TVeskHeaderList1::folderFieldOf(int tag) const
 void TVeskHeaderList1::Button3Click(QPushButton *sender)
 {
     QLineEdit *field = headerFieldOf(tagOf(sender));
-    const std::optional<QString> chosen = ui::seam().openFile(
-        this, {QStringLiteral("ﾍｯﾀﾞﾌｧｲﾙを選択してください。"), QStringLiteral("ﾍｯﾀﾞﾌｧｲﾙ(*.HED)"),
-               field->text(), {}});
+    ui::FileRequest request{QStringLiteral("ﾍｯﾀﾞﾌｧｲﾙを選択してください。"),
+                            QStringLiteral("ﾍｯﾀﾞﾌｧｲﾙ(*.HED)"), field->text(), {}};
+    // The header may be one that the source list editor creates later.
+    request.mustExist = false;
+    const std::optional<QString> chosen = ui::seam().openFile(this, request);
     if (!chosen)
         return;
-    files::clearReadOnly(*chosen);
+    ClearReadOnly(*chosen);
     field->setText(*chosen);
 }
 

@@ -23,6 +23,9 @@ struct FileRequest
     QString filter;        // Qt filter text, "Scenario (*.adv);;All (*)"
     QString initialPath;   // folder, or folder + file name
     QString defaultSuffix; // without the dot; empty for none
+    // An open dialog in which a name that does not exist yet may be typed
+    // (a header to be created later) sets this to false.
+    bool mustExist = true;
 };
 
 class Seam

@@ -302,6 +302,7 @@ TEST_F(HedlistTest, HeaderButtonsPickAFileAndClearItsReadOnlyMark)
         EXPECT_EQ(seam->calls()[0].caption, "ﾍｯﾀﾞﾌｧｲﾙを選択してください。");
         EXPECT_EQ(seam->calls()[0].text, "ﾍｯﾀﾞﾌｧｲﾙ(*.HED)");
         EXPECT_TRUE(seam->calls()[0].extra.startsWith("/start/START.HED|"));
+        EXPECT_FALSE(seam->calls()[0].mustExist);
         EXPECT_EQ(b.field->text(), file);
         EXPECT_TRUE(QFile::permissions(file) & QFile::WriteOwner);
 

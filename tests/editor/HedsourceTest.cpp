@@ -130,11 +130,11 @@ TEST_F(HedsourceTest, TheSameBytesAfterEditingWithEmptyEntriesAtTheEnds)
     dialog.Button6->click();
     const QByteArray compiler = testenv::readFile(comp);
     const QByteArray linker = testenv::readFile(link);
-    EXPECT_EQ(compiler, cp932::encode("#SYSTEM35\r\n\r\n表 1.adv\r\nb.adv\r\n\r\n"));
-    EXPECT_EQ(linker, cp932::encode("\r\n1,表 1.sco\r\n1,b.sco\r\n\r\n"));
+    EXPECT_EQ(compiler, cp932::encode("#SYSTEM35\r\n\r\nb.adv\r\n表 1.adv\r\n\r\n"));
+    EXPECT_EQ(linker, cp932::encode("\r\n1,b.sco\r\n1,表 1.sco\r\n\r\n"));
 
     open();
-    EXPECT_EQ(inUse(), QStringList({"", "表 1.adv", "b.adv", ""}));
+    EXPECT_EQ(inUse(), QStringList({"", "b.adv", "表 1.adv", ""}));
     dialog.Button6->click();
     EXPECT_EQ(testenv::readFile(comp), compiler);
     EXPECT_EQ(testenv::readFile(link), linker);

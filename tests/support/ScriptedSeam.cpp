@@ -40,6 +40,7 @@ std::optional<QString> ScriptedSeam::openFile(QWidget *, const ui::FileRequest &
 {
     m_calls.push_back({"openFile", request.title, request.filter,
                        request.initialPath + QLatin1Char('|') + request.defaultSuffix});
+    m_calls.back().mustExist = request.mustExist;
     return next<std::optional<QString>>("openFile", std::nullopt);
 }
 

@@ -20,6 +20,7 @@ public:
         QString extra;    // initial path, default text, default suffix...
         ui::Buttons buttons = ui::Buttons::Ok;
         ui::Icon icon = ui::Icon::None;
+        bool mustExist = true; // "openFile": only an existing file may be chosen
     };
 
     using Reply = std::variant<ui::Answer, std::optional<QString>, bool,

@@ -49,13 +49,18 @@ TCSpinEdit::TCSpinEdit(int tag, QWidget *parent)
 int TCSpinEdit::textValue() const
 {
     bool ok = false;
-    const int value = cleanText().toInt(&ok);
+    const int value = lineEdit()->text().trimmed().toInt(&ok);
     return ok ? value : 0;
 }
 
 void TCSpinEdit::fixup(QString &input) const
 {
     input = QStringLiteral("0");
+}
+
+QString TCSpinEdit::textFromValue(int value) const
+{
+    return QString::number(value);
 }
 
 TCommandForm1::TCommandForm1(QWidget *parent)
@@ -88,8 +93,11 @@ void TCommandForm1::buildGroup(int index)
     auto *spin = new TCSpinEdit(index + 1, group);
     spin->setObjectName(QStringLiteral("CSpinEdit") + k);
     spin->setGeometry(24, 16, 65, 22);
-    connect(spin, &QSpinBox::textChanged, this,
-            [this, spin] { ui::guarded([&] { CSpinEditChange(spin); }); });
+    // The spin box announces its own changes (stepped or set); its text field
+    // announces what is typed, including text that is no number yet.
+    const auto change = [this, spin] { ui::guarded([&] { CSpinEditChange(spin); }); };
+    connect(spin, &QSpinBox::textChanged, this, change);
+    connect(spin->editor(), &QLineEdit::textChanged, this, change);
 
     auto *text = new QRadioButton(group);
     text->setObjectName(QStringLiteral("RadioButton") + QString::number(2 * index + 2));

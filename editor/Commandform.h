@@ -21,9 +21,13 @@ public:
     int Tag;
     // The value its text stands for (0 for text that is no whole number).
     int textValue() const;
+    // The text field, whose every change (typed or stepped) counts.
+    QLineEdit *editor() const { return lineEdit(); }
 
 protected:
     void fixup(QString &input) const override;
+    // Plain decimal: no group separators, whatever the locale.
+    QString textFromValue(int value) const override;
 };
 
 // The insertion dialog: one group per parameter of the current command, each

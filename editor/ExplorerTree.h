@@ -158,6 +158,8 @@ struct TreeRow
 
 inline constexpr TreeRow treeRow(int rowNumber)
 {
+    if (rowNumber < 1)
+        return {};
     int row = 1;
     int command = 1;
     for (int category = 0; category < static_cast<int>(TreeCategories.size()); ++category) {

@@ -90,7 +90,7 @@ void TSetForm1::buildControls()
     top = 18;
     for (std::size_t i = 0; i < kKits.size(); ++i) {
         auto *radio = new QRadioButton(kKits[i].caption, GroupBox2);
-        radio->setGeometry(10, top, 124, 18);
+        radio->setGeometry(6, top, 136, 18);
         radio->setEnabled(false);
         kitGroup->addButton(radio, kKits[i].tag);
         const int tag = kKits[i].tag;
@@ -106,7 +106,7 @@ void TSetForm1::buildControls()
     RadioButton3 = m_kitRadios[2];
 
     Memo1 = new QPlainTextEdit(GroupBox2);
-    Memo1->setGeometry(138, 12, 210, 70);
+    Memo1->setGeometry(144, 12, 206, 70);
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setFocusPolicy(Qt::NoFocus);

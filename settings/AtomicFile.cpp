@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <dirent.h>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -120,8 +120,7 @@ constexpr char kTemporarySuffix[] = "XXXXXX";
 void removeLeftCopies(const QByteArray &target)
 {
     const QByteArray prefix = temporaryPrefix(target);
-    const QByteArray folder = folderPart(target);
-    DIR *dir = ::opendir(folder.constData());
+    DIR *dir = ::opendir(folderPart(target).constData());
     if (!dir)
         return;
     while (const dirent *entry = ::readdir(dir)) {
@@ -134,7 +133,7 @@ void removeLeftCopies(const QByteArray &target)
 
 // Writes bytes beside target and renames the copy over it; errno of a
 // failure, with no trace left behind, or 0.
-int writeReplacement(const QByteArray &target, const QByteArray &bytes, const struct stat &old)
+int writeReplacement(const QByteArray &target, const QByteArray &bytes, mode_t mode, uid_t owner, gid_t group)
 {
     const qsizetype slash = target.lastIndexOf('/');
     QByteArray temporary = target.left(slash + 1) + temporaryPrefix(target) + kTemporarySuffix;
@@ -145,8 +144,8 @@ int writeReplacement(const QByteArray &target, const QByteArray &bytes, const st
     if (!error) {
         // Keeping the owner matters when an administrator edits a user's
         // file; anyone else cannot change it and need not.
-        [[maybe_unused]] const int owned = ::fchown(fd.get(), old.st_uid, old.st_gid);
-        if (::fchmod(fd.get(), old.st_mode & 07777) != 0 || ::fsync(fd.get()) != 0)
+        [[maybe_unused]] const int owned = ::fchown(fd.get(), owner, group);
+        if (::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0)
             error = errno;
     }
     if (!error && ::close(fd.release()) != 0)
@@ -171,18 +170,20 @@ bool sameFile(const struct stat &a, const struct stat &b)
 
 } // namespace
 
-void update(const QString &path, const Edit &edit)
+LockedFile::LockedFile(const QString &path, mode_t newFileMode)
+    : m_path(path)
+    , m_target(followLinks(QFile::encodeName(path)))
 {
-    const QByteArray target = followLinks(QFile::encodeName(path));
+    Descriptor fd;
     for (;;) {
-        bool created = false;
-        Descriptor fd(::open(target.constData(), O_RDONLY | O_CLOEXEC));
+        m_created = false;
+        fd.reset(::open(m_target.constData(), O_RDONLY | O_CLOEXEC));
         if (!fd.valid() && errno == ENOENT) {
             // The lock needs a file to lie on; an empty one reads as none.
-            fd.reset(::open(target.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            fd.reset(::open(m_target.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode));
             if (!fd.valid() && errno == EEXIST)
                 continue;
-            created = true;
+            m_created = true;
         }
         if (!fd.valid())
             throw Error::cannotWrite(path, errno);
@@ -194,49 +195,65 @@ void update(const QString &path, const Edit &edit)
         struct stat held, now;
         if (::fstat(fd.get(), &held) != 0)
             throw Error::cannotWrite(path, errno);
-        if (::stat(target.constData(), &now) != 0 || !sameFile(held, now))
-            continue;
-        if (S_ISDIR(held.st_mode))
-            throw Error::cannotWrite(path, EISDIR);
-        // A file without write permission is read-only even to an administrator.
-        if ((held.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0)
-            throw Error::cannotWrite(path, (held.st_mode & 0222) == 0 ? EACCES : errno);
-
-        removeLeftCopies(target);
-        QByteArray current;
-        if (const int error = readWhole(fd.get(), current))
-            throw Error::cannotWrite(path, error);
-        const std::optional<QByteArray> before = created ? std::nullopt : std::optional(current);
-        QByteArray after;
-        try {
-            after = edit(before);
-        } catch (...) {
-            if (created)
-                ::unlink(target.constData());
-            throw;
+        if (::stat(m_target.constData(), &now) == 0 && sameFile(held, now)) {
+            m_mode = held.st_mode & 07777;
+            m_owner = held.st_uid;
+            m_group = held.st_gid;
+            if (S_ISDIR(held.st_mode))
+                throw Error::cannotWrite(path, EISDIR);
+            break;
         }
-        if (before && after == *before)
-            return;
-        if (const int error = writeReplacement(target, after, held)) {
-            if (created)
-                ::unlink(target.constData());
+    }
+    m_fd = fd.release();
+    try {
+        if ((m_mode & 0222) == 0 || ::access(m_target.constData(), W_OK) != 0)
+            throw Error::cannotWrite(path, (m_mode & 0222) == 0 ? EACCES : errno);
+        removeLeftCopies(m_target);
+        if (const int error = readWhole(m_fd, m_contents))
             throw Error::cannotWrite(path, error);
-        }
-        return;
+    } catch (...) {
+        if (m_created)
+            ::unlink(m_target.constData());
+        ::close(m_fd);
+        throw;
     }
 }
 
-void replace(const QString &path, const QByteArray &bytes)
+LockedFile::~LockedFile()
 {
-    update(path, [&bytes](const std::optional<QByteArray> &) { return bytes; });
+    if (m_created && !m_written)
+        ::unlink(m_target.constData());
+    ::close(m_fd);
 }
 
-std::optional<QByteArray> readIfExists(const QString &path)
+void LockedFile::replace(const QByteArray &bytes)
+{
+    if (const int error = writeReplacement(m_target, bytes, m_mode, m_owner, m_group))
+        throw Error::cannotWrite(m_path, error);
+    m_written = true;
+    m_contents = bytes;
+}
+
+void update(const QString &path, const Edit &edit, mode_t newFileMode)
+{
+    LockedFile file(path, newFileMode);
+    const std::optional<QByteArray> before = file.existed() ? std::optional(file.contents()) : std::nullopt;
+    const QByteArray after = edit(before);
+    if (!before || after != *before)
+        file.replace(after);
+}
+
+void replace(const QString &path, const QByteArray &bytes, mode_t newFileMode)
+{
+    update(path, [&bytes](const std::optional<QByteArray> &) { return bytes; }, newFileMode);
+}
+
+QByteArray readIfExists(const QString &path)
 {
     Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return std::nullopt;
+            return {};
         throw Error::cannotRead(path, errno);
     }
     QByteArray bytes;
@@ -247,9 +264,39 @@ std::optional<QByteArray> readIfExists(const QString &path)
 
 QByteArray readAll(const QString &path)
 {
-    if (std::optional<QByteArray> bytes = readIfExists(path))
-        return *std::move(bytes);
-    throw Error::cannotRead(path, ENOENT);
+    Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        throw Error::cannotRead(path, errno);
+    QByteArray bytes;
+    if (const int error = readWhole(fd.get(), bytes))
+        throw Error::cannotRead(path, error);
+    return bytes;
+}
+
+void makeFolder(const QString &folder, mode_t mode)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    // Each level in turn, so a missing parent is made with the same mode.
+    for (qsizetype slash = native.indexOf('/', 1);; slash = native.indexOf('/', slash + 1)) {
+        const QByteArray level = slash < 0 ? native : native.left(slash);
+        struct stat st;
+        const bool present = ::stat(level.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (!present && !level.isEmpty() && ::mkdir(level.constData(), mode) != 0 && errno != EEXIST)
+            throw Error::cannotWrite(folder, errno);
+        if (slash < 0)
+            break;
+    }
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0)
+        throw Error::cannotWrite(folder, errno);
+    if (!S_ISDIR(st.st_mode))
+        throw Error::cannotWrite(folder, ENOTDIR);
+}
+
+void removeIfExists(const QString &path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        throw Error::cannotWrite(path, errno);
 }
 
 } // namespace atomicfile

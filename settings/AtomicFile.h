@@ -5,27 +5,66 @@
 
 #include <functional>
 #include <optional>
+#include <sys/types.h>
 
-// Replacing a file that other processes read and write: under an exclusive
-// advisory lock on the file, the new contents go to a temporary file in the
-// same folder, are flushed to disk and renamed over the old file, keeping its
-// mode. A reader sees the old file or the new one, never a part; a writer that
-// dies leaves the old one. A failure throws Error::cannotWrite naming the
-// file, and the old file stays as it was.
+// Files that other programs (or our other two programs) read and write: the
+// settings file, headers, the registry store. A file is replaced whole: under
+// an exclusive advisory lock (flock) on it, the new contents go to a temporary
+// file in the same folder, are flushed to disk and renamed over the old file,
+// keeping its mode. A reader sees the old file or the new one, never a part; a
+// writer that dies leaves the old one. A failure throws Error::cannotWrite
+// naming the file, and the old file stays as it was. A file without any write
+// permission is read-only, for an administrator too.
 namespace atomicfile {
+
+// The whole file; throws Error::cannotRead naming the file.
+QByteArray readAll(const QString &path);
+// The same, but empty when there is no such file or folder.
+QByteArray readIfExists(const QString &path);
 
 // Reads the current contents (nullopt when there is no file) and writes what
 // edit makes of them, both under the one lock, so that concurrent updates of
 // different parts are not lost. When edit returns the contents unchanged,
 // nothing is written.
 using Edit = std::function<QByteArray(const std::optional<QByteArray> &current)>;
-void update(const QString &path, const Edit &edit);
+void update(const QString &path, const Edit &edit, mode_t newFileMode = 0666);
 
-void replace(const QString &path, const QByteArray &bytes);
+// Replaces (or creates) the file. A new file gets newFileMode less the umask.
+void replace(const QString &path, const QByteArray &bytes, mode_t newFileMode = 0666);
 
-// The whole file; throws Error::cannotRead naming the file.
-QByteArray readAll(const QString &path);
-// The same, but nullopt when there is no such file or folder.
-std::optional<QByteArray> readIfExists(const QString &path);
+// Creates the folder and its parents when missing.
+void makeFolder(const QString &folder, mode_t mode = 0755);
+
+// Deletes the file; a missing file is passed over.
+void removeIfExists(const QString &path);
+
+// The lock of update() held for the object's life, for a read-modify-write
+// cycle written out as code. contents() is what the file held when the lock
+// was taken (empty when there was none). A file created only to carry the
+// lock is removed again when nothing was written.
+class LockedFile
+{
+public:
+    explicit LockedFile(const QString &path, mode_t newFileMode = 0666);
+    ~LockedFile();
+    LockedFile(const LockedFile &) = delete;
+    LockedFile &operator=(const LockedFile &) = delete;
+
+    bool existed() const { return !m_created; }
+    QByteArray contents() const { return m_contents; }
+    // Replaces the file while still holding the lock.
+    void replace(const QByteArray &bytes);
+
+private:
+    QString m_path;
+    QByteArray m_target; // the file a symbolic link at m_path points to, or m_path
+    int m_fd = -1;
+    bool m_created = false;
+    bool m_written = false;
+    mode_t m_mode = 0;
+    uid_t m_owner = 0;
+    gid_t m_group = 0;
+    QByteArray m_contents;
+};
 
 } // namespace atomicfile

@@ -266,10 +266,7 @@ QString SettingsFile::path() const
 
 QString SettingsFile::readText(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const std::optional<QByteArray> file = atomicfile::readIfExists(path());
-    if (!file)
-        return defaultValue;
-    return profile::readValue(*file, section, key).value_or(defaultValue);
+    return profile::readValue(atomicfile::readIfExists(path()), section, key).value_or(defaultValue);
 }
 
 int SettingsFile::readInteger(const QString &section, const QString &key, int defaultValue) const

@@ -3,9 +3,9 @@
 #include "ExplorerTree.h"
 #include "IndexList.h"
 #include "Mainform.h"
-#include "Seam.h"
 
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 namespace {
@@ -66,16 +66,9 @@ QTreeWidgetItem *treeItem(const QTreeWidget &tree, int rowNumber)
     return category->child(rowNumber - treeRowNumber(category) - 1);
 }
 
-void setUpExplorer(TMainForm1 &form)
+void fillExplorer(TMainForm1 &form)
 {
     fillCommandTree(*form.Outline1);
     fillIndexList(*form.ListBox1);
-    QObject::connect(form.Outline1, &QTreeWidget::itemClicked, &form,
-                     ui::handler(&form, &TMainForm1::Outline1Click));
-    QObject::connect(form.Outline1, &QTreeWidget::itemDoubleClicked, &form,
-                     ui::handler(&form, &TMainForm1::Outline1DblClick));
-    QObject::connect(form.ListBox1, &QListWidget::itemClicked, &form,
-                     ui::handler(&form, &TMainForm1::ListBox1Click));
-    QObject::connect(form.ListBox1, &QListWidget::itemDoubleClicked, &form,
-                     ui::handler(&form, &TMainForm1::ListBox1DblClick));
+    form.PageControl1->setCurrentIndex(0);
 }

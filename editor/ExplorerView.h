@@ -6,10 +6,9 @@ class QTreeWidgetItem;
 class TMainForm1;
 
 // Fills the explorer's tree (30 closed categories, each with its command
-// rows) and index list (the mnemonics and one empty row), and connects their
-// clicks and double clicks to the main window's explorer handlers. Called
-// once, when the main window builds its panels.
-void setUpExplorer(TMainForm1 &form);
+// rows) and index list (the mnemonics and one empty row) and shows the
+// "TreeList" page. Called once, when the main window builds its panels.
+void fillExplorer(TMainForm1 &form);
 
 void fillCommandTree(QTreeWidget &tree);
 void fillIndexList(QListWidget &list);

@@ -1,0 +1,56 @@
+#include "AtomicFile.h"
+#include "Error.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(AtomicFile, ALockTakenOnNothingLeavesNothing)
+{
+    const QString path = testenv::freshFolder("atomic") + "/registry.reg";
+    {
+        atomicfile::LockedFile file(path);
+        EXPECT_FALSE(file.existed());
+        EXPECT_TRUE(file.contents().isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(atomicfile::readIfExists(path).isEmpty());
+
+    {
+        atomicfile::LockedFile file(path, 0600);
+        file.replace("a");
+    }
+    EXPECT_EQ(testenv::readFile(path), "a");
+    EXPECT_EQ(modeOf(path), 0600u);
+    atomicfile::update(path, [](const std::optional<QByteArray> &current) { return current.value_or("") + "b"; });
+    EXPECT_EQ(testenv::readFile(path), "ab");
+}
+
+TEST(AtomicFile, FoldersAreMadeWithTheirParentsAndFilesRemoved)
+{
+    const QString base = testenv::freshFolder("atomic");
+    atomicfile::makeFolder(base + "/a/b/c", 0700);
+    EXPECT_TRUE(QFileInfo(base + "/a/b/c").isDir());
+    EXPECT_EQ(modeOf(base + "/a"), 0700u);
+    atomicfile::makeFolder(base + "/a/b/c/"); // already there
+
+    testenv::writeFile(base + "/a/file", "x");
+    EXPECT_THROW(atomicfile::makeFolder(base + "/a/file/d"), Error);
+    atomicfile::removeIfExists(base + "/a/file");
+    EXPECT_FALSE(QFileInfo::exists(base + "/a/file"));
+    atomicfile::removeIfExists(base + "/a/file"); // missing: passed over
+}
+
+} // namespace

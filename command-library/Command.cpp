@@ -7,20 +7,23 @@
 
 #include <QByteArray>
 #include <array>
+#include <mutex>
 
 namespace {
 
-// Encoded once, on the first request; the addresses stay valid for the run.
-const std::array<QByteArray, LastCommandNumber> &helpTexts()
+constexpr std::size_t CommandCount = LastCommandNumber - FirstCommandNumber + 1;
+
+// Each text is encoded on its first request and kept for the run, so its
+// address stays valid for the caller to copy from.
+const QByteArray &encodedHelp(int commandNumber)
 {
-    static const std::array<QByteArray, LastCommandNumber> texts = [] {
-        std::array<QByteArray, LastCommandNumber> all;
-        for (int number = FirstCommandNumber; number <= LastCommandNumber; ++number)
-            all[static_cast<std::size_t>(number - FirstCommandNumber)] =
-                cp932::encode(QString::fromStdString(helpText(number)));
-        return all;
-    }();
-    return texts;
+    static std::array<QByteArray, CommandCount> texts;
+    static std::array<std::once_flag, CommandCount> encoded;
+    const auto index = static_cast<std::size_t>(commandNumber - FirstCommandNumber);
+    std::call_once(encoded[index], [&] {
+        texts[index] = cp932::encode(QString::fromStdString(helpText(commandNumber)));
+    });
+    return texts[index];
 }
 
 } // namespace
@@ -38,7 +41,7 @@ const char *SysCommandHelp(std::int32_t commandNumber)
 {
     if (commandNumber < FirstCommandNumber || commandNumber > LastCommandNumber)
         return "";
-    return helpTexts()[static_cast<std::size_t>(commandNumber - FirstCommandNumber)].constData();
+    return encodedHelp(commandNumber).constData();
 }
 
 }

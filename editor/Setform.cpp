@@ -1,7 +1,7 @@
 #include "Setform.h"
 
 #include "FileAssociation.h"
-#include "FileAttributes.h"
+#include "Etc.h"
 #include "Hedlist.h"
 #include "Hedsource.h"
 #include "Kit.h"
@@ -251,11 +251,14 @@ void TSetForm1::Edit1Change()
 
 void TSetForm1::Button4Click()
 {
-    const auto path = ui::seam().openFile(this, {QStringLiteral("開く"), kDirHedFilter, Edit1->text(), {}});
+    // A project's DIR.HED may be named here before it is written.
+    ui::FileRequest request{QStringLiteral("開く"), kDirHedFilter, Edit1->text(), {}};
+    request.mustExist = false;
+    const auto path = ui::seam().openFile(this, request);
     if (!path)
         return;
     const QString fullPath = QFileInfo(*path).absoluteFilePath();
-    files::clearReadOnly(fullPath);
+    ClearReadOnly(fullPath);
     Edit1->setText(fullPath);
     setHeaderEditorsEnabled(true);
     mainForm().DirHedPath = Edit1->text();

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
@@ -196,6 +197,15 @@ TEST_F(HelpMenuTest, ContentsShowsTheContentsPageOfTheEditorsManual)
     emit window->ContentsList->itemActivated(window->ContentsList->currentItem());
     EXPECT_EQ(window->Browser->source().fileName(), HelpManual::builtIn().topics()[8].page);
     EXPECT_TRUE(seam->calls().empty());
+}
+
+TEST_F(HelpMenuTest, TheHelpToolButtonShowsTheContentsToo)
+{
+    window->Tabs->setCurrentIndex(1);
+    main->ToolButton19->click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Tabs->currentIndex(), 0);
+    EXPECT_TRUE(shown().contains(HelpManual::builtIn().topics().first().title));
 }
 
 TEST_F(HelpMenuTest, KeywordSearchOpensTheIndexWithAnEmptyKeyword)

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -299,6 +300,7 @@ TEST_F(SetformTest, ShowingReadsThePmsSaverAndDirHedFromTheSettingsFile)
     const QString hed = folder + QStringLiteral("/DIR.HED");
     testenv::writeFile(hed, "#NAME\r\n");
     writeSettings(QStringLiteral("[VESK]\r\nPmss=/kit/PMSS.EXE\r\nDIR.HED=%1\r\n").arg(hed));
+    startEditor();
     open();
     EXPECT_EQ(form->PmssPath, "/kit/PMSS.EXE");
     EXPECT_EQ(form->Edit2->text(), "/kit/PMSS.EXE");
@@ -356,12 +358,13 @@ TEST_F(SetformTest, ThePathButtonsShowTheStoredPaths)
 
 TEST_F(SetformTest, CheckBoxesAreSetWhenShownAndSurviveTheDialogsOwnWindows)
 {
-    main->InsertNewline = true;
-    main->AssociateAdv = false;
-    main->FlatToolBar = true;
     const QString hed = folder + QStringLiteral("/DIR.HED");
     testenv::writeFile(hed, "");
     writeSettings(QStringLiteral("[VESK]\r\nDIR.HED=%1\r\n").arg(hed));
+    startEditor();
+    main->InsertNewline = true;
+    main->AssociateAdv = false;
+    main->FlatToolBar = true;
     open();
     EXPECT_TRUE(form->CheckBox1->isChecked());
     EXPECT_FALSE(form->CheckBox2->isChecked());
@@ -414,6 +417,7 @@ TEST_F(SetformTest, PickingDirHedClearsReadOnlyAndEnablesTheHeaderEditors)
     EXPECT_EQ(call.kind, "openFile");
     EXPECT_EQ(call.text, "基本HEDファイル(DIR.HED) (Dir.Hed);;すべてのファイル(*.*) (*)");
     EXPECT_EQ(call.extra, "/before/DIR.HED|");
+    EXPECT_FALSE(call.mustExist);
     EXPECT_EQ(form->Edit1->text(), hed);
     EXPECT_EQ(main->DirHedPath, hed);
     EXPECT_FALSE(files::isReadOnly(hed));
@@ -429,6 +433,7 @@ TEST_F(SetformTest, PickingThePmsSaverFillsItsField)
     form->Button5->click();
     EXPECT_EQ(seam->calls().back().text, "PMSセーバー(PMSS.EXE) (PMSS.EXE);;すべてのファイル(*.*) (*)");
     EXPECT_EQ(seam->calls().back().extra, "/old/PMSS.EXE|");
+    EXPECT_TRUE(seam->calls().back().mustExist);
     EXPECT_EQ(form->Edit2->text(), "/kit/PMSS.EXE");
     EXPECT_EQ(form->PmssPath, "/kit/PMSS.EXE");
 }
@@ -451,6 +456,7 @@ TEST_F(SetformTest, OkWritesTheNineKeysInOrderAndUpdatesTheMainWindow)
     EXPECT_TRUE(main->InsertNewline);
     EXPECT_FALSE(main->AssociateAdv);
     EXPECT_FALSE(main->FlatToolBar);
+    EXPECT_FALSE(main->ToolButton1->autoRaise());
     EXPECT_EQ(main->KitKind, 2);
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_FALSE(form->isVisible());

@@ -4,6 +4,8 @@
 #include "Command.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 #include "Commandline.h"
 
 #include <QRegularExpression>
+#include <cstring>
+#include <limits>
 #include <gtest/gtest.h>
 
 TEST(CommandlineTable, CountsOverTheTable)

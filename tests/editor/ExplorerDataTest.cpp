@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
 #include <set>
 
 namespace {

@@ -107,6 +107,7 @@ void TCommandForm1::buildGroup(int index)
     edit->setObjectName(QStringLiteral("Edit") + k);
     edit->setGeometry(112, 16, 81, 21);
     edit->setToolTip(QStringLiteral("変数、文字列入力用"));
+    edit->setMaxLength(std::numeric_limits<int>::max());
 
     GroupBoxes[index] = group;
     ConstantButtons[index] = constant;

@@ -110,7 +110,7 @@ TEST_F(CommandformTest, LayoutOfGroupsAndButtons)
         EXPECT_EQ(form.CSpinEdits[i]->minimum(), std::numeric_limits<int>::min());
         EXPECT_EQ(form.CSpinEdits[i]->maximum(), std::numeric_limits<int>::max());
         EXPECT_TRUE(form.ConstantButtons[i]->isChecked());
-        EXPECT_EQ(form.Edits[i]->maxLength(), 32767);  // QLineEdit's own, no limit of ours
+        EXPECT_EQ(form.Edits[i]->maxLength(), std::numeric_limits<int>::max());
     }
     struct Button { QPushButton *button; const char *caption; int x; };
     for (const Button b : {Button{form.BitBtn1, "挿入", 176}, Button{form.BitBtn2, "ｷｬﾝｾﾙ", 256},

@@ -107,33 +107,33 @@ void TVeskHeaderList1::buildControls()
     Edit1->setGeometry(62, 8, 275, 21);
 
     GroupBox1 = new QGroupBox(QStringLiteral("ｺﾝﾊﾟｲﾗ"), this);
-    GroupBox1->setGeometry(8, 35, 329, 92);
+    GroupBox1->setGeometry(8, 32, 329, 96);
     Button3 = tagged(new QPushButton, 1);
     Button4 = tagged(new QPushButton, 1);
     Button5 = tagged(new QPushButton, 2);
-    place(GroupBox1, 16, {Label2, Edit2, Button3, "ﾍｯﾀﾞ",
+    place(GroupBox1, 20, {Label2, Edit2, Button3, "ﾍｯﾀﾞ",
                           "コンパイラヘッダファイルを指定します。（主にソースフォルダにある）"});
-    place(GroupBox1, 40, {Label3, Edit3, Button4, "入力元", "ソースフォルダのパス"});
-    place(GroupBox1, 64, {Label4, Edit4, Button5, "出力先", "コンパイルしたオブジェクトファイルのパス"});
+    place(GroupBox1, 44, {Label3, Edit3, Button4, "入力元", "ソースフォルダのパス"});
+    place(GroupBox1, 68, {Label4, Edit4, Button5, "出力先", "コンパイルしたオブジェクトファイルのパス"});
 
     GroupBox2 = new QGroupBox(QStringLiteral("ﾘﾝｶ"), this);
-    GroupBox2->setGeometry(8, 131, 329, 92);
+    GroupBox2->setGeometry(8, 130, 329, 96);
     Button6 = tagged(new QPushButton, 2);
     Button7 = tagged(new QPushButton, 3);
     Button8 = new QPushButton;
-    place(GroupBox2, 16, {Label5, Edit5, Button6, "ヘッダ",
+    place(GroupBox2, 20, {Label5, Edit5, Button6, "ヘッダ",
                           "オブジェクトをリンクするヘッダファイル（主にオブジェクトフォルダにある）"});
-    place(GroupBox2, 40, {Label6, Edit6, Button7, "入力元", "オブジェクトファイルのあるフォルダ"});
-    place(GroupBox2, 64, {Label7, Edit7, Button8, "出力先", "最終出力先（ALDを作成するフォルダ）"});
+    place(GroupBox2, 44, {Label6, Edit6, Button7, "入力元", "オブジェクトファイルのあるフォルダ"});
+    place(GroupBox2, 68, {Label7, Edit7, Button8, "出力先", "最終出力先（ALDを作成するフォルダ）"});
 
     Button9 = new QPushButton(QStringLiteral("新規ﾍｯﾀﾞ作成"), this);
-    Button9->setGeometry(8, 229, 97, 25);
+    Button9->setGeometry(8, 231, 97, 25);
     Button9->setAutoDefault(false);
     Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setGeometry(181, 229, 75, 25);
+    Button1->setGeometry(181, 231, 75, 25);
     Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setGeometry(262, 229, 75, 25);
+    Button2->setGeometry(262, 231, 75, 25);
     Button2->setAutoDefault(false);
 
     const QList<QWidget *> order{Edit1, Edit2, Button3, Edit3, Button4, Edit4, Button5, Edit5,

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -243,6 +244,32 @@ TEST_F(BuildTest, AButtonDoesNothingWithoutItsToolOrDirHed)
     }
     EXPECT_TRUE(runs().empty());
     EXPECT_TRUE(seam->calls().empty());
+}
+
+TEST_F(BuildTest, TheToolButtonsRunTheirHandlers)
+{
+    form.DirHedPath.clear();
+    form.Timer1Timer();
+    EXPECT_TRUE(form.ToolButton12->isEnabled());
+    form.ToolButton12->click();
+    EXPECT_TRUE(runs().empty());
+
+    form.DirHedPath = dirHed;
+    const std::pair<QToolButton *, QStringList> buttons[] = {
+        {form.ToolButton12, {"compiler"}},
+        {form.ToolButton13, {"linker"}},
+        {form.ToolButton14, {"decoder"}},
+        {form.ToolButton15, {"compiler", "linker", "decoder"}},
+    };
+    for (const auto &[button, tools] : buttons) {
+        QFile::remove(log);
+        form.Timer1Timer();
+        button->click();
+        QStringList ran;
+        for (const ToolRun &run : runs())
+            ran << run.tool;
+        EXPECT_EQ(ran, tools);
+    }
 }
 
 TEST_F(BuildTest, AnUnreadableDirHedIsReportedAndTheDecoderDoesNotRun)

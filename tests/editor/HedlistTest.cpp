@@ -6,6 +6,7 @@
 #include "ScriptedSeam.h"
 #include "TestEnvironment.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -236,6 +237,10 @@ TEST_F(HedlistTest, TheFileIsLoadedEachTimeTheDialogOpensButNotWhenItsPromptClos
     dialog.Button9->click();
     EXPECT_EQ(dialog.Edit3->text(), "/typed/src/");
     EXPECT_EQ(dialog.Edit2->text(), "/typed/src/新規COMP.HED");
+    // The dialog becoming active again once the prompt and the notice closed.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&dialog, &activate);
+    EXPECT_EQ(dialog.Edit3->text(), "/typed/src/");
     dialog.hide();
 
     testenv::writeFile(hed, "#CANT\r\n/b/C.HED\r\n/b/src/\r\n/b/obj/\r\n");

@@ -5,6 +5,7 @@
 #include "Process.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScopeGuard>
@@ -19,6 +20,9 @@ void runWaiting(const QString &tool, const QString &argument, const QString &wor
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    // The window system learns of the cursor only when we pass through the
+    // event loop; user input stays queued, so no second build can start.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     process::runAndWait(tool, argument, workingFolder);
 }
 

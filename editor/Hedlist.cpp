@@ -6,6 +6,7 @@
 #include "HeaderFile.h"
 #include "Seam.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -187,8 +188,9 @@ void TVeskHeaderList1::Button3Click(QPushButton *sender)
     const std::optional<QString> chosen = ui::seam().openFile(this, request);
     if (!chosen)
         return;
-    ClearReadOnly(*chosen);
-    field->setText(*chosen);
+    const QString path = QFileInfo(*chosen).absoluteFilePath();
+    ClearReadOnly(path);
+    field->setText(path);
 }
 
 void TVeskHeaderList1::Button4Click(QPushButton *sender)
@@ -212,7 +214,7 @@ void TVeskHeaderList1::Button8Click()
                QStringLiteral("ALD")});
     if (!chosen)
         return;
-    Edit7->setText(header::archiveName(*chosen, QStringLiteral("_SA")));
+    Edit7->setText(header::archiveName(QFileInfo(*chosen).absoluteFilePath(), QStringLiteral("_SA")));
 }
 
 void TVeskHeaderList1::Button9Click()

@@ -94,9 +94,12 @@ HelpWindow::HelpWindow(const HelpManual &manual, QWidget *parent)
 HelpWindow *HelpWindow::instance()
 {
     // Lives until the application ends; a static object would outlive it.
+    // An open help window does not keep the editor running once its main
+    // window has closed.
     static HelpWindow *window = [] {
         auto *w = new HelpWindow(HelpManual::builtIn());
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, w, &QObject::deleteLater);
+        w->setAttribute(Qt::WA_QuitOnClose, false);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [w] { delete w; });
         return w;
     }();
     return window;

@@ -187,6 +187,8 @@ TEST_F(HelpMenuTest, ContentsShowsTheContentsPageOfTheEditorsManual)
     main->Contents1Click();
     EXPECT_EQ(help::currentFile(), "VESK.HLP");
     EXPECT_TRUE(window->isVisible());
+    // Left open, it does not keep the editor running after its main window.
+    EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose));
     EXPECT_EQ(window->Tabs->currentIndex(), 0);
     for (const HelpTopic &topic : HelpManual::builtIn().topics())
         EXPECT_TRUE(shown().contains(topic.title)) << topic.title.toStdString();

@@ -1,66 +1,704 @@
-// Interim bodies so the editor links while the main window is written.
 #include "Mainform.h"
 
 #include "Abortform.h"
 #include "Childform.h"
 #include "Commandform.h"
+#include "ExplorerView.h"
+#include "Etc.h"
+#include "FileAssociation.h"
+#include "Folders.h"
 #include "Hedlist.h"
 #include "Hedsource.h"
+#include "ScenarioEditor.h"
 #include "SearchDialogs.h"
 #include "Setform.h"
+#include "SettingsFile.h"
+#include "ToolBarPictures.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 TMainForm1 *MainForm1 = nullptr;
 
-TMainForm1::TMainForm1(QWidget *parent) : QMainWindow(parent) { MainForm1 = this; }
-TMainForm1::~TMainForm1() { if (MainForm1 == this) MainForm1 = nullptr; }
-TChildForm1 *TMainForm1::ChildForm1() const { return nullptr; }
-QList<TChildForm1 *> TMainForm1::documents() const { return {}; }
-int TMainForm1::documentCount() const { return 0; }
-void TMainForm1::openDroppedFile(const QString &) {}
+namespace {
+
+const QString kScenarioFilter = QStringLiteral("シナリオファイル (*.adv);;すべてのファイル (*)");
+
+QAction *makeAction(QObject *parent, const QString &text, const QKeySequence &shortcut = {})
+{
+    auto *action = new QAction(text, parent);
+    action->setShortcut(shortcut);
+    return action;
+}
+
+} // namespace
+
+TMainForm1::TMainForm1(QWidget *parent)
+    : QMainWindow(parent)
+{
+    MainForm1 = this;
+    setObjectName(QStringLiteral("MainForm1"));
+    setWindowTitle(QStringLiteral("VESK"));
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    readSettings();
+    buildActions();
+    buildMenus();
+    buildToolBar();
+    buildPanels();
+
+    m_findDialog = new FindDialog(this);
+    m_replaceDialog = new ReplaceDialog(this);
+    m_findDialog->WholeWordBox->hide();
+    m_replaceDialog->WholeWordBox->hide();
+    connect(m_findDialog, &FindDialog::findNext, this, ui::handler(this, &TMainForm1::FindDialog1Find));
+    connect(m_replaceDialog, &FindDialog::findNext, this, ui::handler(this, &TMainForm1::ReplaceDialog1Find));
+    connect(m_replaceDialog, &ReplaceDialog::replaceOne, this, ui::handler(this, &TMainForm1::ReplaceDialog1Find));
+    connect(m_replaceDialog, &ReplaceDialog::replaceAll, this, ui::handler(this, &TMainForm1::replaceAllInCurrent));
+
+    applyFlatToolBar();
+    setAcceptDrops(true);
+    // Until the rules first run, everything they govern is off.
+    for (QAction *action : {Undo1, Cut1, Copy1, Paste1, Find1, Replace1})
+        action->setEnabled(false);
+    for (QToolButton *button : {ToolButton12, ToolButton13, ToolButton14, ToolButton15})
+        button->defaultAction()->setEnabled(false);
+
+    resize(543, 375);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    // The enabling rules are re-applied whenever the event loop has handled
+    // what woke it and is about to sleep: every change of the values they
+    // test comes from an event, so the state is never older than the last
+    // one, and an idle editor spends nothing on them.
+    if (auto *dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TMainForm1::Timer1Timer);
+}
+
+TMainForm1::~TMainForm1()
+{
+    // Documents go first, while the list they leave is still here.
+    for (TChildForm1 *document : documents())
+        delete document;
+    if (MainForm1 == this)
+        MainForm1 = nullptr;
+}
+
+void TMainForm1::readSettings()
+{
+    SettingsFolder = folders::withSeparator(QDir::currentPath());
+    const SettingsFile settings(SettingsFolder);
+    const QString section = QStringLiteral("VESK");
+    InsertNewline = settings.readBool(section, QStringLiteral("Next"), false);
+    AssociateAdv = settings.readBool(section, QStringLiteral(".ADV"), false);
+    FlatToolBar = settings.readBool(section, QStringLiteral("Flat"), true);
+    CompilerPath = settings.readText(section, QStringLiteral("Compile"));
+    LinkerPath = settings.readText(section, QStringLiteral("Link"));
+    DecoderPath = settings.readText(section, QStringLiteral("Decoad"));
+    DirHedPath = settings.readText(section, QStringLiteral("DIR.HED"));
+    KitKind = settings.readInteger(section, QStringLiteral("System"), 0);
+    // The settings file keeps its value until the settings dialog saves.
+    if (AssociateAdv && !association::isAdvAssociated())
+        AssociateAdv = false;
+}
+
+void TMainForm1::buildActions()
+{
+    struct Item
+    {
+        QAction *TMainForm1::*action;
+        const char *text;
+        QKeySequence shortcut;
+        void (TMainForm1::*handler)();
+        const char *hint;   // the tool button's hint, where one shows the action
+    };
+    const Item items[] = {
+        {&TMainForm1::New1, "新規作成(&N)...", QKeySequence(Qt::CTRL | Qt::Key_N), &TMainForm1::New1Click, "新規作成"},
+        {&TMainForm1::Open1, "開く(O)...", QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm1::Open1Click, "ファイルを開く"},
+        {&TMainForm1::Close1, "閉じる(&C)", {}, &TMainForm1::Close1Click, nullptr},
+        {&TMainForm1::Save1, "上書き保存(&S)", QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm1::Save1Click, "保存"},
+        {&TMainForm1::SaveAs1, "名前を付けて保存(&A)...", {}, &TMainForm1::SaveAs1Click, nullptr},
+        {&TMainForm1::Print1, "印刷(&P)", QKeySequence(Qt::CTRL | Qt::Key_P), &TMainForm1::Print1Click, nullptr},
+        {&TMainForm1::Exit1, "終了(&X)", {}, &TMainForm1::Exit1Click, nullptr},
+        {&TMainForm1::Undo1, "元に戻す(&U)", QKeySequence(Qt::CTRL | Qt::Key_Z), &TMainForm1::Undo1Click, "元に戻す"},
+        {&TMainForm1::Cut1, "切り取り(&T)", QKeySequence(Qt::CTRL | Qt::Key_X), &TMainForm1::Cut1Click, "切り取り"},
+        {&TMainForm1::Copy1, "コピー(&C)", QKeySequence(Qt::CTRL | Qt::Key_C), &TMainForm1::Copy1Click, "コピー"},
+        {&TMainForm1::Paste1, "貼り付け(&P)", QKeySequence(Qt::CTRL | Qt::Key_V), &TMainForm1::Paste1Click, "貼り付け"},
+        {&TMainForm1::Find1, "検索(&F)...", QKeySequence(Qt::CTRL | Qt::Key_F), &TMainForm1::Find1Click, "検索"},
+        {&TMainForm1::Replace1, "置換(&R)...", QKeySequence(Qt::CTRL | Qt::Key_R), &TMainForm1::Replace1Click, nullptr},
+        {&TMainForm1::N3, "ツールバー(&B)", {}, &TMainForm1::N3Click, nullptr},
+        {&TMainForm1::N4, "コマンドエクスプローラー(E)", {}, &TMainForm1::N4Click, nullptr},
+        {&TMainForm1::N5, "ワンポイントヘルプ(&H)", {}, &TMainForm1::N5Click, nullptr},
+        {&TMainForm1::Cascade1, "重ねて表示(&C)", {}, &TMainForm1::Cascade1Click, nullptr},
+        {&TMainForm1::Tile1, "上下に並べて表示(&H)", {}, &TMainForm1::Tile1Click, nullptr},
+        {&TMainForm1::Tile2, "左右に並べて表示(&V)", {}, &TMainForm1::Tile2Click, nullptr},
+        {&TMainForm1::P1, "環境設定(&P)...", {}, &TMainForm1::P1Click, nullptr},
+        {&TMainForm1::Contents1, "目次(&C)", {}, &TMainForm1::Contents1Click, "ヘルプ"},
+        {&TMainForm1::Keyword1, "キーワード検索(&I)", {}, &TMainForm1::Keyword1Click, nullptr},
+        {&TMainForm1::System3xS1, "System3xのヘルプ(&S)", {}, &TMainForm1::System3xS1Click, nullptr},
+        {&TMainForm1::About1, "バージョン情報(&A)...", {}, &TMainForm1::About1Click, nullptr},
+        {&TMainForm1::GraphicALDPIXA1, "Graphic-ALD作成(PIXA)", {}, &TMainForm1::GraphicALDPIXA1Click, nullptr},
+        {&TMainForm1::MusicALDONKA1, "Music-ALD作成(ONKA)", {}, &TMainForm1::MusicALDONKA1Click, nullptr},
+    };
+    for (const Item &item : items) {
+        QAction *action = makeAction(this, QString::fromUtf8(item.text), item.shortcut);
+        if (item.hint)
+            action->setToolTip(QString::fromUtf8(item.hint));
+        this->*item.action = action;
+        addAction(action);   // shortcuts work while the tool bar or menu is hidden
+    }
+    for (const Item &item : items) {
+        QAction *action = this->*item.action;
+        if (action == N3 || action == N4 || action == N5) {
+            action->setCheckable(true);
+            action->setChecked(true);
+            // The handler sets the check mark itself, from the one it finds.
+            connect(action, &QAction::triggered, this, [this, action, handler = item.handler] {
+                action->setChecked(!action->isChecked());
+                ui::guarded([&] { (this->*handler)(); });
+            });
+        } else {
+            connect(action, &QAction::triggered, this, ui::handler(this, item.handler));
+        }
+    }
+}
+
+void TMainForm1::buildMenus()
+{
+    auto menu = [this](const char *title, const char *name) {
+        QMenu *m = menuBar()->addMenu(QString::fromUtf8(title));
+        m->setObjectName(QLatin1String(name));
+        return m;
+    };
+    Menu1 = menu("ファイル(&F)", "Menu1");
+    Menu1->addActions({New1, Open1, Close1, Save1, SaveAs1, Print1});
+    Menu1->addSeparator();
+    Menu1->addAction(Exit1);
+    Menu2 = menu("編集(&E)", "Menu2");
+    Menu2->addAction(Undo1);
+    Menu2->addSeparator();
+    Menu2->addActions({Cut1, Copy1, Paste1});
+    Menu3 = menu("検索(&S)", "Menu3");
+    Menu3->addActions({Find1, Replace1});
+    Menu4 = menu("表示(&V)", "Menu4");
+    Menu4->addActions({N3, N4, N5});
+    Menu4->addSeparator();
+    Menu4->addActions({Cascade1, Tile1, Tile2});
+    O1 = menu("設定(&O)", "O1");
+    O1->addAction(P1);
+    Help1 = menu("ヘルプ(&H)", "Help1");
+    Help1->addActions({Contents1, Keyword1});
+    Help1->addSeparator();
+    Help1->addAction(System3xS1);
+    Help1->addSeparator();
+    Help1->addAction(About1);
+}
+
+void TMainForm1::buildToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setFixedHeight(27);
+    ToolBar1->setContentsMargins(0, 0, 0, 0);
+    ToolBar1->layout()->setSpacing(0);
+    ToolBar1->layout()->setContentsMargins(1, 2, 1, 2);
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+
+    // The build buttons have no menu item; their actions live here.
+    auto buttonAction = [this](const char *hint, void (TMainForm1::*handler)()) {
+        auto *action = new QAction(QString::fromUtf8(hint), this);
+        action->setToolTip(QString::fromUtf8(hint));
+        connect(action, &QAction::triggered, this, ui::handler(this, handler));
+        return action;
+    };
+    struct Button
+    {
+        QToolButton *TMainForm1::*button;   // nullptr: a separator
+        QAction *action;
+        ToolBarPicture picture;
+    };
+    auto *addIns = new QAction(QStringLiteral("アドイン起動"), this);
+    const Button buttons[] = {
+        {&TMainForm1::ToolButton1, New1, ToolBarPicture::New},
+        {&TMainForm1::ToolButton2, Open1, ToolBarPicture::Open},
+        {&TMainForm1::ToolButton3, Save1, ToolBarPicture::Save},
+        {nullptr, nullptr, {}},
+        {&TMainForm1::ToolButton5, Undo1, ToolBarPicture::Undo},
+        {&TMainForm1::ToolButton7, Cut1, ToolBarPicture::Cut},
+        {&TMainForm1::ToolButton8, Copy1, ToolBarPicture::Copy},
+        {&TMainForm1::ToolButton9, Paste1, ToolBarPicture::Paste},
+        {&TMainForm1::ToolButton11, Find1, ToolBarPicture::Find},
+        {nullptr, nullptr, {}},
+        {&TMainForm1::ToolButton12, buttonAction("コンパイル", &TMainForm1::ToolButton12Click), ToolBarPicture::Compile},
+        {&TMainForm1::ToolButton13, buttonAction("リンカ", &TMainForm1::ToolButton13Click), ToolBarPicture::Link},
+        {&TMainForm1::ToolButton14, buttonAction("実行", &TMainForm1::ToolButton14Click), ToolBarPicture::Run},
+        {&TMainForm1::ToolButton15, buttonAction("コンパイル->リンカ->実行", &TMainForm1::ToolButton15Click),
+         ToolBarPicture::CompileLinkRun},
+        {nullptr, nullptr, {}},
+        {&TMainForm1::ToolButton17, addIns, ToolBarPicture::AddIn},
+        {nullptr, nullptr, {}},
+        {&TMainForm1::ToolButton19, Contents1, ToolBarPicture::Help},
+    };
+    for (const Button &entry : buttons) {
+        if (!entry.button) {
+            ToolBar1->addSeparator();
+            continue;
+        }
+        auto *button = new QToolButton(ToolBar1);
+        entry.action->setIcon(toolBarPicture(entry.picture));
+        button->setDefaultAction(entry.action);
+        button->setFixedSize(23, 22);
+        ToolBar1->addWidget(button);
+        this->*entry.button = button;
+    }
+
+    auto *menu = new QMenu(ToolButton17);
+    menu->addActions({GraphicALDPIXA1, MusicALDONKA1});
+    ToolButton17->setMenu(menu);
+    ToolButton17->setPopupMode(QToolButton::MenuButtonPopup);
+    ToolButton17->setFixedSize(34, 22);
+}
+
+void TMainForm1::buildPanels()
+{
+    auto *client = new QWidget(this);
+    auto *grid = new QGridLayout(client);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+
+    CoolBar1 = new QFrame(client);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    CoolBar1->setFixedWidth(129);
+    PageControl1 = new QTabWidget(CoolBar1);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget;
+    TabSheet2 = new QWidget;
+    Outline1 = new QTreeWidget(TabSheet1);
+    Outline1->setObjectName(QStringLiteral("Outline1"));
+    Outline1->setHeaderHidden(true);
+    Outline1->setColumnCount(1);
+    ListBox1 = new QListWidget(TabSheet2);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    for (auto [page, list] : {std::pair<QWidget *, QWidget *>{TabSheet1, Outline1}, {TabSheet2, ListBox1}}) {
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(list);
+    }
+    PageControl1->addTab(TabSheet1, QStringLiteral("TreeList"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("IndexList"));
+    auto *bandLayout = new QVBoxLayout(CoolBar1);
+    bandLayout->setContentsMargins(0, 0, 0, 0);
+    bandLayout->addWidget(PageControl1);
+
+    CoolBar2 = new QFrame(client);
+    CoolBar2->setObjectName(QStringLiteral("CoolBar2"));
+    CoolBar2->setFixedHeight(73);
+    RichEdit1 = new QTextEdit(CoolBar2);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->setReadOnly(true);
+    RichEdit1->setAcceptRichText(false);
+    RichEdit1->setToolTip(QStringLiteral("ワンポイントヘルプ"));
+    RichEdit1->setLineWrapMode(QTextEdit::NoWrap);
+    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *helpLayout = new QVBoxLayout(CoolBar2);
+    helpLayout->setContentsMargins(0, 0, 0, 0);
+    helpLayout->addWidget(RichEdit1);
+
+    MdiArea1 = new QMdiArea(client);
+    MdiArea1->setObjectName(QStringLiteral("MdiArea1"));
+    MdiArea1->setBackground(palette().brush(QPalette::Dark));
+
+    grid->addWidget(CoolBar1, 0, 0);
+    grid->addWidget(MdiArea1, 0, 1);
+    grid->addWidget(CoolBar2, 1, 0, 1, 2);
+    setCentralWidget(client);
+
+    connect(Outline1, &QTreeWidget::itemClicked, this, ui::handler(this, &TMainForm1::Outline1Click));
+    connect(Outline1, &QTreeWidget::itemDoubleClicked, this, ui::handler(this, &TMainForm1::Outline1DblClick));
+    connect(ListBox1, &QListWidget::itemClicked, this, ui::handler(this, &TMainForm1::ListBox1Click));
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, ui::handler(this, &TMainForm1::ListBox1DblClick));
+    fillExplorer(*this);
+}
+
+void TMainForm1::applyFlatToolBar()
+{
+    for (QToolButton *button : ToolBar1->findChildren<QToolButton *>())
+        button->setAutoRaise(FlatToolBar);
+}
+
+// --- Documents ----------------------------------------------------------
+
+TChildForm1 *TMainForm1::ChildForm1() const
+{
+    for (auto it = m_documents.crbegin(); it != m_documents.crend(); ++it)
+        if (*it)
+            return *it;
+    return nullptr;
+}
+
+QList<TChildForm1 *> TMainForm1::documents() const
+{
+    QList<TChildForm1 *> open;
+    for (const QPointer<TChildForm1> &document : m_documents)
+        if (document)
+            open.append(document);
+    return open;
+}
+
+int TMainForm1::documentCount() const
+{
+    return int(documents().size());
+}
+
+TChildForm1 *TMainForm1::createDocument()
+{
+    auto *document = new TChildForm1(this);
+    m_documents.append(document);
+    MdiArea1->addSubWindow(document);
+    document->show();
+    return document;
+}
+
+void TMainForm1::forgetDocument(TChildForm1 *document)
+{
+    m_documents.removeAll(document);
+}
+
+void TMainForm1::openDroppedFile(const QString &path)
+{
+    TChildForm1 *document = createDocument();
+    document->showNormal();
+    document->loadFile(path);
+}
+
+// --- Enabling rules ----------------------------------------------------------
+
+void TMainForm1::Timer1Timer()
+{
+    const bool anyDocument = ChildForm1() != nullptr;
+    for (QAction *action : {Undo1, Cut1, Copy1, Paste1, Find1, Replace1})
+        action->setEnabled(anyDocument);
+    ToolButton12->defaultAction()->setEnabled(!CompilerPath.isEmpty());
+    ToolButton13->defaultAction()->setEnabled(!LinkerPath.isEmpty());
+    ToolButton14->defaultAction()->setEnabled(!DecoderPath.isEmpty());
+    ToolButton15->defaultAction()->setEnabled(!CompilerPath.isEmpty() && !LinkerPath.isEmpty()
+                                              && !DecoderPath.isEmpty());
+}
+
+// --- File menu ---------------------------------------------------------------
+
+void TMainForm1::New1Click()
+{
+    TChildForm1 *document = createDocument();
+    const QString caption = QStringLiteral("新規作成") + QString::number(documentCount());
+    document->setWindowTitle(caption);
+    document->FilePath = caption;
+    document->showMaximized();
+}
+
+void TMainForm1::Open1Click()
+{
+    ui::FileRequest request;
+    request.title = QStringLiteral("開く");
+    request.filter = kScenarioFilter;
+    const std::optional<QString> path = ui::seam().openFile(this, request);
+    if (!path)
+        return;
+    ConfirmClearReadOnly(*path);
+    TChildForm1 *document = createDocument();
+    document->loadFile(*path);
+    document->showMaximized();
+}
+
+ui::Answer TMainForm1::askToSave(const QString &filePath)
+{
+    return ui::message(this, QStringLiteral("VESK"), filePath + QStringLiteral("への変更を保存しますか？"),
+                       ui::Buttons::YesNoCancel, ui::Icon::Question);
+}
+
+void TMainForm1::Close1Click()
+{
+    closeSearchDialogs();
+    TChildForm1 *document = ChildForm1();
+    if (!document)
+        return;
+    if (document->editor()->isModified()) {
+        switch (askToSave(document->FilePath)) {
+        case ui::Answer::Yes:
+            // A cancelled dialog still closes; a failed write throws and
+            // keeps the window.
+            document->Saveas1Click();
+            break;
+        case ui::Answer::No:
+            break;
+        default:
+            return;
+        }
+    }
+    delete document;
+}
+
+void TMainForm1::Save1Click()
+{
+    if (TChildForm1 *document = ChildForm1())
+        document->Save1Click();
+}
+
+void TMainForm1::SaveAs1Click()
+{
+    if (TChildForm1 *document = ChildForm1())
+        document->Saveas1Click();
+}
+
+void TMainForm1::Print1Click()
+{
+    if (TChildForm1 *document = ChildForm1())
+        document->editor()->print(document->caption());
+}
+
+void TMainForm1::Exit1Click()
+{
+    closeSearchDialogs();
+    close();
+}
+
+bool TMainForm1::FormClose()
+{
+    closeSearchDialogs();
+    TChildForm1 *document = ChildForm1();
+    if (!document)
+        return true;
+    if (document->editor()->isModified()) {
+        switch (askToSave(document->FilePath)) {
+        case ui::Answer::Yes:
+            document->Saveas1Click();
+            break;
+        case ui::Answer::No:
+            break;
+        default:
+            return false;
+        }
+    }
+    delete document;
+    return true;
+}
+
+void TMainForm1::closeEvent(QCloseEvent *event)
+{
+    bool allowed = false;
+    ui::guarded([&] { allowed = FormClose(); });
+    if (allowed)
+        event->accept();
+    else
+        event->ignore();
+}
+
+// --- Edit menu ---------------------------------------------------------------
+
+void TMainForm1::Undo1Click()
+{
+    if (TChildForm1 *document = ChildForm1())
+        document->editor()->undo();
+}
+
+void TMainForm1::Cut1Click()
+{
+    if (TChildForm1 *document = ChildForm1(); document && document->editor()->hasSelection())
+        document->editor()->cut();
+}
+
+void TMainForm1::Copy1Click()
+{
+    if (TChildForm1 *document = ChildForm1(); document && document->editor()->hasSelection())
+        document->editor()->copy();
+}
+
+void TMainForm1::Paste1Click()
+{
+    if (TChildForm1 *document = ChildForm1())
+        document->editor()->paste();
+}
+
+// --- Search --------------------------------------------------------------------
+
+void TMainForm1::Find1Click()
+{
+    m_findDialog->showPreset();
+}
+
+void TMainForm1::Replace1Click()
+{
+    TChildForm1 *document = ChildForm1();
+    m_replaceDialog->setFindText(document ? document->editor()->selectedText() : QString());
+    m_replaceDialog->showPreset();
+}
+
+void TMainForm1::FindDialog1Find()
+{
+    findStep(m_findDialog);
+}
+
+void TMainForm1::ReplaceDialog1Find()
+{
+    TChildForm1 *document = ChildForm1();
+    if (!document)
+        return;
+    if (document->editor()->hasSelection())
+        document->editor()->replaceSelection(m_replaceDialog->replaceText());
+    findStep(m_replaceDialog);
+}
+
+void TMainForm1::replaceAllInCurrent()
+{
+    if (TChildForm1 *document = ChildForm1())
+        document->editor()->replaceAll(m_replaceDialog->findText(), m_replaceDialog->replaceText(),
+                                       m_replaceDialog->matchCase(), m_replaceDialog->wholeWord());
+}
+
+void TMainForm1::findStep(FindDialog *dialog)
+{
+    TChildForm1 *document = ChildForm1();
+    if (!document)
+        return;
+    ScenarioEditor *editor = document->editor();
+    if (!editor->findForward(dialog->findText(), dialog->matchCase(), dialog->wholeWord())) {
+        ui::message(dialog, QStringLiteral("Vesk"), QStringLiteral("検索が終了しました"), ui::Buttons::Ok,
+                    ui::Icon::Information);
+        editor->setCaretPosition(0);
+        return;
+    }
+    activateWindow();
+    if (QMdiSubWindow *active = MdiArea1->activeSubWindow())
+        active->widget()->setFocus();
+}
+
+void TMainForm1::closeSearchDialogs()
+{
+    m_findDialog->hide();
+    m_replaceDialog->hide();
+}
+
+// --- View menu -----------------------------------------------------------------
+
+void TMainForm1::N3Click()
+{
+    const bool show = !N3->isChecked();
+    ToolBar1->setVisible(show);
+    N3->setChecked(show);
+}
+
+void TMainForm1::N4Click()
+{
+    const bool show = !N4->isChecked();
+    CoolBar1->setVisible(show);
+    N4->setChecked(show);
+}
+
+void TMainForm1::N5Click()
+{
+    const bool show = !N5->isChecked();
+    CoolBar2->setVisible(show);
+    N5->setChecked(show);
+}
+
+void TMainForm1::Cascade1Click()
+{
+    MdiArea1->cascadeSubWindows();
+}
+
+void TMainForm1::Tile1Click()
+{
+    tile(Qt::Vertical);
+}
+
+void TMainForm1::Tile2Click()
+{
+    tile(Qt::Horizontal);
+}
+
+// Qt's own tiling makes a grid; these are the two tilings of the platform's
+// frame: Vertical stacks full-width windows one above the other, Horizontal
+// puts full-height windows side by side. Minimized windows keep their place.
+void TMainForm1::tile(Qt::Orientation stacking)
+{
+    QList<QMdiSubWindow *> windows;
+    const QList<QMdiSubWindow *> stacked = MdiArea1->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stacked.crbegin(); it != stacked.crend(); ++it)
+        if ((*it)->isVisible() && !(*it)->isMinimized())
+            windows.append(*it);
+    if (windows.isEmpty())
+        return;
+    const QRect area = MdiArea1->viewport()->rect();
+    const int count = int(windows.size());
+    const int extent = stacking == Qt::Vertical ? area.height() : area.width();
+    for (int i = 0; i < count; ++i) {
+        const int from = extent * i / count;
+        const int to = extent * (i + 1) / count;
+        QMdiSubWindow *window = windows[i];
+        if (window->isMaximized())
+            window->showNormal();
+        window->setGeometry(stacking == Qt::Vertical ? QRect(0, from, area.width(), to - from)
+                                                     : QRect(from, 0, to - from, area.height()));
+    }
+}
+
+void TMainForm1::P1Click()
+{
+    ui::seam().showModal(*m_setForm);
+}
+
+// --- Drops -------------------------------------------------------------------
+
+void TMainForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainForm1::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    // A path that cannot be read ends the drop: the error box, its empty
+    // window, and the paths after it are not opened.
+    ui::guarded([&] {
+        for (const QUrl &url : urls)
+            if (url.isLocalFile())
+                openDroppedFile(url.toLocalFile());
+    });
+}
+
+// --- The dialogs ---------------------------------------------------------------
+
 TAbortForm1 *TMainForm1::AbortForm1() const { return m_abortForm; }
 TCommandForm1 *TMainForm1::CommandForm1() const { return m_commandForm; }
 TSetForm1 *TMainForm1::SetForm1() const { return m_setForm; }
 TVeskHeaderSource1 *TMainForm1::VeskHeaderSource1() const { return m_headerSource; }
 TVeskHeaderList1 *TMainForm1::VeskHeaderList1() const { return m_headerList; }
-void TMainForm1::applyFlatToolBar() {}
-void TMainForm1::Timer1Timer() {}
-void TMainForm1::New1Click() {}
-void TMainForm1::Open1Click() {}
-void TMainForm1::Close1Click() {}
-void TMainForm1::Save1Click() {}
-void TMainForm1::SaveAs1Click() {}
-void TMainForm1::Print1Click() {}
-void TMainForm1::Exit1Click() {}
-void TMainForm1::Undo1Click() {}
-void TMainForm1::Cut1Click() {}
-void TMainForm1::Copy1Click() {}
-void TMainForm1::Paste1Click() {}
-void TMainForm1::Find1Click() {}
-void TMainForm1::Replace1Click() {}
-void TMainForm1::FindDialog1Find() {}
-void TMainForm1::ReplaceDialog1Find() {}
-void TMainForm1::N3Click() {}
-void TMainForm1::N4Click() {}
-void TMainForm1::N5Click() {}
-void TMainForm1::Cascade1Click() {}
-void TMainForm1::Tile1Click() {}
-void TMainForm1::Tile2Click() {}
-void TMainForm1::P1Click() {}
-bool TMainForm1::FormClose() { return true; }
-void TMainForm1::closeEvent(QCloseEvent *event) { event->accept(); }
-void TMainForm1::dragEnterEvent(QDragEnterEvent *) {}
-void TMainForm1::dropEvent(QDropEvent *) {}
-void TMainForm1::buildActions() {}
-void TMainForm1::buildMenus() {}
-void TMainForm1::buildToolBar() {}
-void TMainForm1::buildPanels() {}
-void TMainForm1::readSettings() {}
-TChildForm1 *TMainForm1::createDocument() { return nullptr; }
-void TMainForm1::forgetDocument(TChildForm1 *) {}
-void TMainForm1::closeSearchDialogs() {}
-void TMainForm1::findStep(FindDialog *) {}
 
 TMainForm1 *createForms()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Seam.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -191,6 +193,10 @@ private:
     TChildForm1 *createDocument();
     void forgetDocument(TChildForm1 *document);
     void closeSearchDialogs();
+    // "<path>への変更を保存しますか？" with Yes, No and Cancel.
+    ui::Answer askToSave(const QString &filePath);
+    void replaceAllInCurrent();
+    void tile(Qt::Orientation stacking);
     // Runs the find step with the options and text of a find or replace dialog.
     void findStep(FindDialog *dialog);
 

@@ -1,27 +1,349 @@
-// Interim bodies so the editor links while the text area is written.
 #include "ScenarioEditor.h"
 
-ScenarioEditor::ScenarioEditor(QWidget *parent) : QWidget(parent), m_text(nullptr) {}
-void ScenarioEditor::setBytes(const QByteArray &) {}
-QByteArray ScenarioEditor::bytes() const { return {}; }
-QString ScenarioEditor::text() const { return {}; }
-int ScenarioEditor::length() const { return 0; }
-bool ScenarioEditor::isModified() const { return false; }
-void ScenarioEditor::setModified(bool) {}
-bool ScenarioEditor::hasSelection() const { return false; }
-QString ScenarioEditor::selectedText() const { return {}; }
-int ScenarioEditor::selectionStart() const { return 0; }
-int ScenarioEditor::selectionLength() const { return 0; }
-void ScenarioEditor::select(int, int) {}
-int ScenarioEditor::caretPosition() const { return 0; }
-void ScenarioEditor::setCaretPosition(int) {}
-void ScenarioEditor::replaceSelectionAsPaste(const QString &) {}
-void ScenarioEditor::replaceSelection(const QString &) {}
-void ScenarioEditor::undo() {}
-void ScenarioEditor::cut() {}
-void ScenarioEditor::copy() {}
-void ScenarioEditor::paste() {}
-bool ScenarioEditor::findForward(const QString &, bool, bool) { return false; }
-bool ScenarioEditor::print(const QString &) { return false; }
-void ScenarioEditor::changeEvent(QEvent *event) { QWidget::changeEvent(event); }
-void ScenarioEditor::applyFont() {}
+#include "Codec.h"
+#include "Seam.h"
+
+#include <Qsci/qsciprinter.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QEvent>
+#include <QMimeData>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+// The editing widget with its own context menu and URL drops taken away: the
+// document's menu is the main window's, and a dropped file is opened by the
+// main window rather than pasted as its path.
+class TextWidget : public QsciScintilla
+{
+public:
+    using QsciScintilla::QsciScintilla;
+    std::function<void(const QPoint &)> onContextMenu;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        if (onContextMenu)
+            onContextMenu(event->globalPos());
+        event->accept();
+    }
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        if (event->mimeData()->hasUrls())
+            event->ignore();
+        else
+            QsciScintilla::dragEnterEvent(event);
+    }
+    void dragMoveEvent(QDragMoveEvent *event) override
+    {
+        if (event->mimeData()->hasUrls())
+            event->ignore();
+        else
+            QsciScintilla::dragMoveEvent(event);
+    }
+    void dropEvent(QDropEvent *event) override
+    {
+        if (event->mimeData()->hasUrls())
+            event->ignore();
+        else
+            QsciScintilla::dropEvent(event);
+    }
+};
+
+// The line break that lines the user adds get: the file's first one, CR LF
+// when it has none.
+int eolModeOf(const QByteArray &bytes)
+{
+    const qsizetype at = bytes.indexOf('\n') < 0 ? bytes.indexOf('\r')
+                         : bytes.indexOf('\r') < 0 ? bytes.indexOf('\n')
+                                                   : std::min(bytes.indexOf('\r'), bytes.indexOf('\n'));
+    if (at < 0)
+        return QsciScintillaBase::SC_EOL_CRLF;
+    if (bytes[at] == '\n')
+        return QsciScintillaBase::SC_EOL_LF;
+    return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? QsciScintillaBase::SC_EOL_CRLF
+                                                          : QsciScintillaBase::SC_EOL_CR;
+}
+
+// Keys that run the main window's commands on the current document; the
+// widget must not take them for its own copy of those commands.
+constexpr int kMainWindowKeys[] = {'Z', 'Y', 'X', 'C', 'V', 'F', 'R', 'N', 'O', 'S', 'P'};
+
+} // namespace
+
+ScenarioEditor::ScenarioEditor(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *text = new TextWidget(this);
+    text->onContextMenu = [this](const QPoint &at) { emit contextMenuRequested(at); };
+    m_text = text;
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_text);
+    setFocusProxy(m_text);
+
+    m_text->setUtf8(true);
+    m_text->setFrameStyle(QFrame::NoFrame);
+    m_text->setWrapMode(QsciScintilla::WrapNone);
+    m_text->setEolVisibility(false);
+    m_text->setMarginWidth(0, 0);
+    m_text->setMarginWidth(1, 0);
+    m_text->setMarginWidth(2, 0);
+    m_text->setIndentationsUseTabs(true);
+    m_text->setTabWidth(8);
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 1UL);
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETEOLMODE, QsciScintillaBase::SC_EOL_CRLF);
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETPASTECONVERTENDINGS, 1UL);
+
+    for (int key : kMainWindowKeys)
+        m_text->SendScintilla(QsciScintillaBase::SCI_CLEARCMDKEY,
+                              static_cast<unsigned long>(key + (QsciScintillaBase::SCMOD_CTRL << 16)));
+    for (int key : {QsciScintillaBase::SCK_INSERT, QsciScintillaBase::SCK_DELETE})
+        for (int modifier : {QsciScintillaBase::SCMOD_CTRL, QsciScintillaBase::SCMOD_SHIFT})
+            m_text->SendScintilla(QsciScintillaBase::SCI_CLEARCMDKEY,
+                                  static_cast<unsigned long>(key + (modifier << 16)));
+
+    // Bytes that are no code page 932 character are shown as their hex value
+    // in a box, the way control characters are.
+    for (int byte = 0; byte < 256; ++byte) {
+        const char32_t codePoint = cp932::kPlaceholderBase + char32_t(byte);
+        const QByteArray placeholder = QString::fromUcs4(&codePoint, 1).toUtf8();
+        const QByteArray shown = QByteArray("x") + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
+        m_text->SendScintilla(QsciScintillaBase::SCI_SETREPRESENTATION, placeholder.constData(),
+                              shown.constData());
+    }
+    applyFont();
+}
+
+void ScenarioEditor::applyFont()
+{
+    m_text->setFont(font());
+}
+
+void ScenarioEditor::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        applyFont();
+    QWidget::changeEvent(event);
+}
+
+void ScenarioEditor::setBytes(const QByteArray &cp932)
+{
+    const QByteArray utf8 = cp932::decodeToUtf8(cp932);
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+    m_text->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+    m_text->SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + 1));
+    m_text->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()),
+                          utf8.constData());
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
+    m_text->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETEOLMODE,
+                          static_cast<unsigned long>(eolModeOf(cp932)));
+    m_text->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
+}
+
+QByteArray ScenarioEditor::bytes() const
+{
+    const long length = m_text->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const auto *data = static_cast<const char *>(
+        m_text->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    return cp932::encodeFromUtf8(QByteArray::fromRawData(data, length));
+}
+
+QString ScenarioEditor::text() const
+{
+    const long length = m_text->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const auto *data = static_cast<const char *>(
+        m_text->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    return QString::fromUtf8(data, length);
+}
+
+namespace {
+long countCharacters(const QsciScintilla *text, long from, long to)
+{
+    return text->SendScintilla(QsciScintillaBase::SCI_COUNTCHARACTERS, static_cast<unsigned long>(from), to);
+}
+long positionOf(const QsciScintilla *text, int characters)
+{
+    const long position = text->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE, 0UL, long(characters));
+    // Past the end the widget answers 0; the end is what is meant.
+    if (position == 0 && characters > 0)
+        return text->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    return position;
+}
+} // namespace
+
+int ScenarioEditor::length() const
+{
+    return int(countCharacters(m_text, 0, m_text->SendScintilla(QsciScintillaBase::SCI_GETLENGTH)));
+}
+
+bool ScenarioEditor::isModified() const
+{
+    return m_text->SendScintilla(QsciScintillaBase::SCI_GETMODIFY) != 0;
+}
+
+void ScenarioEditor::markSaved()
+{
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
+}
+
+bool ScenarioEditor::hasSelection() const
+{
+    return m_text->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEMPTY) == 0;
+}
+
+QString ScenarioEditor::selectedText() const
+{
+    return m_text->selectedText();
+}
+
+int ScenarioEditor::selectionStart() const
+{
+    return int(countCharacters(m_text, 0, m_text->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART)));
+}
+
+int ScenarioEditor::selectionLength() const
+{
+    return int(countCharacters(m_text, m_text->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART),
+                               m_text->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND)));
+}
+
+void ScenarioEditor::select(int start, int length)
+{
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(positionOf(m_text, start)),
+                          positionOf(m_text, start + length));
+}
+
+int ScenarioEditor::caretPosition() const
+{
+    return int(countCharacters(m_text, 0, m_text->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
+}
+
+void ScenarioEditor::setCaretPosition(int position)
+{
+    m_text->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(positionOf(m_text, position)));
+}
+
+void ScenarioEditor::replaceSelection(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const long start = m_text->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    m_text->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+    m_text->SendScintilla(QsciScintillaBase::SCI_TARGETFROMSELECTION);
+    m_text->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<uintptr_t>(utf8.size()),
+                          utf8.constData());
+    m_text->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(start + utf8.size()));
+    m_text->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+}
+
+void ScenarioEditor::replaceSelectionAsPaste(const QString &text)
+{
+    static const char *const breaks[] = {"\r\n", "\r", "\n"};
+    const QString lineBreak = QLatin1String(
+        breaks[m_text->SendScintilla(QsciScintillaBase::SCI_GETEOLMODE)]);
+    QString converted = text;
+    converted.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    converted.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    converted.replace(QLatin1Char('\n'), lineBreak);
+    replaceSelection(converted);
+}
+
+void ScenarioEditor::undo()
+{
+    m_text->undo();
+}
+
+void ScenarioEditor::cut()
+{
+    m_text->cut();
+}
+
+void ScenarioEditor::copy()
+{
+    m_text->copy();
+}
+
+void ScenarioEditor::paste()
+{
+    m_text->paste();
+}
+
+bool ScenarioEditor::findForward(const QString &what, bool matchCase, bool wholeWord)
+{
+    if (what.isEmpty())
+        return false;
+    if (hasSelection()) {
+        // One character past the start of the selection, so that a selected
+        // match is not found again while an overlapping one still is.
+        const long start = m_text->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+        m_text->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
+                              static_cast<unsigned long>(m_text->SendScintilla(
+                                  QsciScintillaBase::SCI_POSITIONAFTER, static_cast<unsigned long>(start))));
+    }
+    const long from = m_text->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long end = m_text->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    int flags = 0;
+    if (matchCase)
+        flags |= QsciScintillaBase::SCFIND_MATCHCASE;
+    if (wholeWord)
+        flags |= QsciScintillaBase::SCFIND_WHOLEWORD;
+    const QByteArray utf8 = what.toUtf8();
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(from), end);
+    const long found = m_text->SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET,
+                                             static_cast<uintptr_t>(utf8.size()), utf8.constData());
+    if (found < 0)
+        return false;
+    const long foundEnd = m_text->SendScintilla(QsciScintillaBase::SCI_GETTARGETEND);
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(found), foundEnd);
+    return true;
+}
+
+bool ScenarioEditor::print(const QString &jobTitle)
+{
+    QsciPrinter printer;
+    printer.setDocName(jobTitle);
+    if (!ui::seam().print(this, printer))
+        return false;
+    printer.printRange(m_text);
+    return true;
+}
+
+int ScenarioEditor::replaceAll(const QString &what, const QString &with, bool matchCase, bool wholeWord)
+{
+    if (what.isEmpty())
+        return 0;
+    const QByteArray pattern = what.toUtf8();
+    const QByteArray replacement = with.toUtf8();
+    int flags = (matchCase ? QsciScintillaBase::SCFIND_MATCHCASE : 0)
+                | (wholeWord ? QsciScintillaBase::SCFIND_WHOLEWORD : 0);
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
+    int count = 0;
+    long from = 0;
+    m_text->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+    for (;;) {
+        const long end = m_text->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        m_text->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(from), end);
+        if (m_text->SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET, static_cast<uintptr_t>(pattern.size()),
+                                  pattern.constData()) < 0)
+            break;
+        m_text->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<uintptr_t>(replacement.size()),
+                              replacement.constData());
+        from = m_text->SendScintilla(QsciScintillaBase::SCI_GETTARGETEND);
+        ++count;
+    }
+    m_text->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+    return count;
+}

@@ -30,8 +30,9 @@ public:
     QString text() const;
     int length() const;          // in characters
 
+    // Set by every edit; cleared by setBytes() and markSaved().
     bool isModified() const;
-    void setModified(bool modified);
+    void markSaved();
 
     bool hasSelection() const;
     QString selectedText() const;
@@ -57,6 +58,8 @@ public:
     // Searches from the caret to the end of the text; on a match selects it
     // and returns true. Case-insensitive unless matchCase.
     bool findForward(const QString &what, bool matchCase, bool wholeWord);
+    // Replaces every match in the text, as one undoable edit. Returns the count.
+    int replaceAll(const QString &what, const QString &with, bool matchCase, bool wholeWord);
 
     // The print dialog through the ui seam, then the text on the chosen
     // printer under that job title. Returns false when cancelled.

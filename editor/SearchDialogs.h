@@ -3,14 +3,16 @@
 #include <QDialog>
 
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 // The modeless find dialog, laid out like the platform's standard one: the
-// text, Find Next and Cancel, match case, whole word (hidden by the editor)
-// and the direction. Find Next emits findNext(); the dialog stays open.
+// text with Find Next and Cancel beside it, below them whole word (hidden by
+// the editor), match case and the direction. Find Next emits findNext(); the
+// dialog stays open.
 class FindDialog : public QDialog
 {
     Q_OBJECT
@@ -22,8 +24,9 @@ public:
     bool matchCase() const;
     bool wholeWord() const;
     bool searchDown() const;
-    // Shows the dialog with the downward direction preset, text selected.
-    void open();
+    // Shows the dialog, brought to the front, with the downward direction
+    // preset and the find text selected.
+    void showPreset();
 
     QLineEdit *FindEdit = nullptr;
     QCheckBox *WholeWordBox = nullptr;
@@ -38,16 +41,16 @@ signals:
     void findNext();
 
 protected:
-    // The replace dialog adds its rows and buttons to the same grid.
-    struct ReplaceRows {};
-    FindDialog(QWidget *parent, ReplaceRows);
+    // For the replace dialog: the same rows with the replacement row and its
+    // two buttons added.
+    FindDialog(QWidget *parent, bool withReplaceRow);
 
-private:
-    void build(bool withReplace);
-    friend class ReplaceDialog;
     QLineEdit *m_replaceEdit = nullptr;
     QPushButton *m_replaceButton = nullptr;
     QPushButton *m_replaceAllButton = nullptr;
+
+private:
+    void build(bool withReplaceRow);
 };
 
 // The modeless replace dialog: the find dialog plus the replacement text and

@@ -1,14 +1,23 @@
 #include "Application.h"
+#include "Mainform.h"
 #include "Seam.h"
 
-#include <QMainWindow>
+#include <QFileInfo>
+
+#include <memory>
 
 int main(int argc, char **argv)
 {
     Application app(argc, argv, QStringLiteral("VESK"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("VESK"));
-    window.resize(543, 375);
-    window.show();
+    std::unique_ptr<TMainForm1> mainForm;
+    ui::guarded([&] { mainForm.reset(createForms()); });
+    if (!mainForm)
+        return 1;
+    mainForm->show();
+    // The file association starts the editor with the file to open.
+    ui::guarded([&] {
+        for (const QString &argument : QCoreApplication::arguments().mid(1))
+            mainForm->openDroppedFile(QFileInfo(argument).absoluteFilePath());
+    });
     return app.exec();
 }

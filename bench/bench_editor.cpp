@@ -1,0 +1,166 @@
+// The editor with a large scenario: open and display, save, Find Next to the
+// last line, and resident memory, each beside iconv decoding the same file.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_editor [MiB]
+#include "Application.h"
+#include "Childform.h"
+#include "Codec.h"
+#include "Mainform.h"
+#include "ScenarioEditor.h"
+#include "SearchDialogs.h"
+#include "Seam.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QString kLastLineMark = QStringLiteral("最終行の目印");
+
+// Answers the open dialog with the bench file and every question with No.
+class BenchSeam : public ui::Seam
+{
+public:
+    QString file;
+    ui::Answer message(QWidget *, const QString &, const QString &, ui::Buttons, ui::Icon) override
+    {
+        return ui::Answer::No;
+    }
+    std::optional<QString> openFile(QWidget *, const ui::FileRequest &) override { return file; }
+    std::optional<QString> saveFile(QWidget *, const ui::FileRequest &) override { return file; }
+    std::optional<QString> chooseFolder(QWidget *, const QString &, const QString &) override { return {}; }
+    std::optional<QString> prompt(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    bool print(QWidget *, QPrinter &) override { return false; }
+    int showModal(QDialog &) override { return 0; }
+};
+
+// About 34 bytes a line: messages, commands, labels and comments, as a
+// scenario of a real game mixes them.
+QByteArray scenario(qsizetype targetBytes)
+{
+    const QStringList messages = {
+        QStringLiteral("'今日はいい天気ですね。散歩に行きましょう。'"),
+        QStringLiteral("'「ここはどこだ……？」'"),
+        QStringLiteral("'勇者は剣を手に取った。'"),
+        QStringLiteral("'ｶﾀｶﾅのﾒｯｾｰｼﾞ'"),
+    };
+    const QStringList commands = {QStringLiteral("A"), QStringLiteral("R"), QStringLiteral("!var%1:%2!"),
+                                  QStringLiteral("G %1:"), QStringLiteral("X %1,%2,3:"),
+                                  QStringLiteral("&label_%1:"), QStringLiteral("; コメント %1")};
+    QString text;
+    QByteArray bytes;
+    bytes.reserve(targetBytes + 1024);
+    for (int line = 0; bytes.size() < targetBytes; ++line) {
+        if (line % 50 == 0)
+            text = QStringLiteral("*label_%1:").arg(line);
+        else if (line % 3 == 0)
+            text = messages[line % messages.size()];
+        else
+            text = commands[line % commands.size()].arg(line % 997).arg(line % 13);
+        bytes += cp932::encode(text);
+        bytes += "\r\n";
+    }
+    bytes += cp932::encode(QStringLiteral("'") + kLastLineMark + QStringLiteral("'\r\n"));
+    return bytes;
+}
+
+double bestSeconds(int runs, const std::function<void()> &work)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application app(argc, argv, QStringLiteral("VESK"));
+    const double mib = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 20.0;
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("bench.adv"));
+    const QByteArray bytes = scenario(qsizetype(mib * 1024 * 1024));
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return 1;
+    }
+    std::printf("scenario: %.1f MiB, %lld lines\n", bytes.size() / 1048576.0, (long long)bytes.count('\n'));
+
+    const double iconv = bestSeconds(3, [&] {
+        QProcess process;
+        process.setStandardInputFile(file);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP932"),
+                                                QStringLiteral("-t"), QStringLiteral("UTF-8")});
+        process.waitForFinished(-1);
+    });
+
+    auto owned = std::make_unique<BenchSeam>();
+    owned->file = file;
+    ui::install(std::move(owned));
+    std::unique_ptr<TMainForm1> form(createForms());
+    form->show();
+    QCoreApplication::processEvents();
+    const long residentBefore = residentKiB();
+
+    // From the Open handler to the text drawn on screen.
+    const double open = bestSeconds(1, [&] {
+        form->Open1Click();
+        QCoreApplication::processEvents();
+        form->ChildForm1()->editor()->repaint();
+    });
+    const long residentOpen = residentKiB();
+
+    const double save = bestSeconds(3, [&] { form->Save1Click(); });
+    QFile saved(file);
+    saved.open(QIODevice::ReadOnly);
+    const bool identical = saved.readAll() == bytes;
+
+    ScenarioEditor *editor = form->ChildForm1()->editor();
+    form->FindDialog1()->setFindText(kLastLineMark);
+    const double find = bestSeconds(3, [&] {
+        editor->setCaretPosition(0);
+        form->FindDialog1Find();
+    });
+    const bool foundLast = editor->selectedText() == kLastLineMark;
+
+    std::printf("iconv -f CP932 -t UTF-8:        %8.3f s\n", iconv);
+    std::printf("open and display:               %8.3f s  (%.2f x iconv)\n", open, open / iconv);
+    std::printf("save:                           %8.3f s  (%.2f x iconv)%s\n", save, save / iconv,
+                identical ? "" : "  SAVED BYTES DIFFER");
+    std::printf("Find Next to the last line:     %8.3f s  (%.2f x iconv)%s\n", find, find / iconv,
+                foundLast ? "" : "  NOT FOUND");
+    std::printf("resident memory, document open: %8.1f MiB (%.2f x file; %.1f MiB before opening)\n",
+                residentOpen / 1024.0, residentOpen * 1024.0 / bytes.size(), residentBefore / 1024.0);
+    return identical && foundLast ? 0 : 1;
+}

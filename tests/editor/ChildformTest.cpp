@@ -1,0 +1,373 @@
+// Document windows: New, Open, Save, Save As, Close and the close questions,
+// the current document, editing commands, printing and byte fidelity.
+#include "MainWindowFixture.h"
+
+#include "Etc.h"
+#include "FileAttributes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPrinter>
+
+namespace {
+
+const QString kFilter = QStringLiteral("シナリオファイル (*.adv);;すべてのファイル (*)");
+const QString kReadOnlyQuestion = QStringLiteral("読み取り専用ファイルです。解除しますか？");
+
+} // namespace
+
+TEST_F(MainWindowTest, NewNumbersByOpenWindowCount)
+{
+    TMainForm1 &form = start();
+    form.show();
+    form.New1->trigger();
+    TChildForm1 *first = form.ChildForm1();
+    form.New1->trigger();
+    TChildForm1 *second = form.ChildForm1();
+    EXPECT_EQ(first->caption(), QStringLiteral("新規作成1"));
+    EXPECT_EQ(second->caption(), QStringLiteral("新規作成2"));
+    EXPECT_EQ(second->FilePath, QStringLiteral("新規作成2"));
+    EXPECT_TRUE(second->isMaximized());
+    EXPECT_NE(first, second);
+
+    delete first;   // closed without changes
+    form.New1->trigger();
+    EXPECT_EQ(form.ChildForm1()->caption(), QStringLiteral("新規作成2"));
+}
+
+TEST_F(MainWindowTest, CommandsActOnTheNewestWindowNotTheFocusedOne)
+{
+    TMainForm1 &form = start();
+    form.show();
+    form.New1Click();
+    TChildForm1 *older = form.ChildForm1();
+    older->editor()->replaceSelection(QStringLiteral("older text"));
+    form.New1Click();
+    TChildForm1 *newer = form.ChildForm1();
+    newer->editor()->replaceSelection(QStringLiteral("newer text"));
+    newer->editor()->select(0, 5);
+    older->editor()->select(0, 5);
+    form.MdiArea1->setActiveSubWindow(older);
+    older->editor()->setFocus();
+    EXPECT_EQ(form.ChildForm1(), newer);
+
+    form.Timer1Timer();
+    form.Cut1->trigger();
+    EXPECT_EQ(newer->editor()->text(), QStringLiteral(" text"));
+    EXPECT_EQ(older->editor()->text(), QStringLiteral("older text"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("newer"));
+
+    // The older window's own context menu also acts on the newest window.
+    newer->editor()->select(1, 4);
+    auto *menu = older->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction *item : menu->actions())
+        items << item->text();
+    EXPECT_EQ(items, QStringList({"切り取り(&C)", "コピー(&P)", "貼り付け(&V)"}));
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("text"));
+
+    form.Undo1->trigger();
+    EXPECT_EQ(newer->editor()->text(), QStringLiteral("newer text"));
+    newer->editor()->setCaretPosition(0);
+    form.Paste1->trigger();
+    EXPECT_EQ(newer->editor()->text(), QStringLiteral("textnewer text"));
+}
+
+TEST_F(MainWindowTest, ClosingTheCurrentDocumentMakesTheNewestRemainingCurrent)
+{
+    TMainForm1 &form = start();
+    form.show();
+    form.New1Click();
+    TChildForm1 *first = form.ChildForm1();
+    form.New1Click();
+    TChildForm1 *second = form.ChildForm1();
+    form.New1Click();
+    TChildForm1 *third = form.ChildForm1();
+
+    second->close();   // not the current one
+    EXPECT_EQ(form.ChildForm1(), third);
+    third->close();
+    EXPECT_EQ(form.ChildForm1(), first);
+    form.Close1->trigger();
+    EXPECT_EQ(form.ChildForm1(), nullptr);
+
+    // With no document every document command does nothing.
+    for (auto handler : {&TMainForm1::Close1Click, &TMainForm1::Save1Click, &TMainForm1::SaveAs1Click,
+                         &TMainForm1::Print1Click, &TMainForm1::Undo1Click, &TMainForm1::Cut1Click,
+                         &TMainForm1::Copy1Click, &TMainForm1::Paste1Click, &TMainForm1::FindDialog1Find,
+                         &TMainForm1::ReplaceDialog1Find})
+        (form.*handler)();
+    EXPECT_TRUE(seam->calls().empty());
+}
+
+TEST_F(MainWindowTest, OpenAsksAboutReadOnlyAndOpensAllTheSame)
+{
+    TMainForm1 &form = start();
+    form.show();
+    const QString file = writeScenario("ro.adv", "text");
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    seam->choose(file);
+    seam->answer(ui::Answer::No);
+    form.Open1->trigger();
+
+    ASSERT_EQ(seam->calls().size(), 2u);
+    EXPECT_EQ(seam->calls()[0].kind, QStringLiteral("openFile"));
+    EXPECT_EQ(seam->calls()[0].text, kFilter);
+    EXPECT_EQ(seam->calls()[1].caption, QStringLiteral("Information"));
+    EXPECT_EQ(seam->calls()[1].text, kReadOnlyQuestion);
+    EXPECT_EQ(seam->calls()[1].buttons, ui::Buttons::YesNo);
+    ASSERT_NE(form.ChildForm1(), nullptr);
+    EXPECT_EQ(form.ChildForm1()->caption(), file);
+    EXPECT_EQ(form.ChildForm1()->FilePath, file);
+    EXPECT_TRUE(form.ChildForm1()->isMaximized());
+    EXPECT_FALSE(form.ChildForm1()->editor()->isModified());
+    EXPECT_TRUE(files::isReadOnly(file));
+
+    // Save asks again; No makes the write fail and the text stays modified.
+    form.ChildForm1()->editor()->replaceSelection(QStringLiteral("more "));
+    seam->clear();
+    seam->answer(ui::Answer::No);
+    form.Save1->trigger();
+    ASSERT_EQ(seam->messages().size(), 2u);
+    EXPECT_EQ(seam->messages()[0].text, kReadOnlyQuestion);
+    EXPECT_TRUE(seam->messages()[1].text.contains(file));
+    EXPECT_TRUE(form.ChildForm1()->editor()->isModified());
+    EXPECT_EQ(testenv::readFile(file), QByteArray("text"));
+
+    // Yes clears the attribute, keeps the others, and saves.
+    seam->clear();
+    seam->answer(ui::Answer::Yes);
+    form.Save1->trigger();
+    EXPECT_EQ(testenv::readFile(file), QByteArray("more text"));
+    EXPECT_FALSE(form.ChildForm1()->editor()->isModified());
+    EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::WriteOwner),
+              QFileDevice::ReadGroup | QFileDevice::WriteOwner);
+}
+
+TEST_F(MainWindowTest, OpenCancelledOrUnreadable)
+{
+    TMainForm1 &form = start();
+    seam->choose(std::nullopt);
+    form.Open1->trigger();
+    EXPECT_EQ(form.documentCount(), 0);
+
+    const QString missing = path(QStringLiteral("gone.adv"));
+    seam->choose(missing);
+    form.Open1->trigger();
+    ASSERT_EQ(form.documentCount(), 1);
+    EXPECT_EQ(form.ChildForm1()->caption(), QStringLiteral("ChildForm1"));
+    EXPECT_TRUE(form.ChildForm1()->FilePath.isEmpty());
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_TRUE(seam->messages()[0].text.contains(missing));
+}
+
+TEST_F(MainWindowTest, SaveOfANewDocumentGoesToSaveAsWithTheDefaultName)
+{
+    TMainForm1 &form = start();
+    form.New1Click();
+    form.ChildForm1()->editor()->replaceSelectionAsPaste(QStringLiteral("line\nnext"));
+    seam->choose(path(QStringLiteral("a.adv")));
+    form.Save1->trigger();
+    ASSERT_EQ(seam->calls().size(), 1u);
+    EXPECT_EQ(seam->calls()[0].kind, QStringLiteral("saveFile"));
+    EXPECT_EQ(seam->calls()[0].text, kFilter);
+    EXPECT_EQ(seam->calls()[0].extra, QStringLiteral("新規作成.adv|adv"));
+    EXPECT_EQ(form.ChildForm1()->caption(), QStringLiteral("a.adv"));
+    EXPECT_EQ(form.ChildForm1()->FilePath, path(QStringLiteral("a.adv")));
+    // A new document's lines end in CR LF.
+    EXPECT_EQ(testenv::readFile(path(QStringLiteral("a.adv"))), QByteArray("line\r\nnext"));
+    EXPECT_FALSE(form.ChildForm1()->editor()->isModified());
+
+    // From now on Save writes without a dialog.
+    form.ChildForm1()->editor()->replaceSelection(QStringLiteral("!"));
+    seam->clear();
+    form.Save1->trigger();
+    EXPECT_TRUE(seam->calls().empty());
+    EXPECT_EQ(testenv::readFile(path(QStringLiteral("a.adv"))), QByteArray("line\r\nnext!"));
+}
+
+TEST_F(MainWindowTest, SaveAsOffersTheCaptionAndCancelKeepsEverything)
+{
+    TMainForm1 &form = start();
+    form.New1Click();
+    TChildForm1 *document = form.ChildForm1();
+    document->editor()->replaceSelection(QStringLiteral("x"));
+    seam->choose(std::nullopt);
+    form.SaveAs1->trigger();
+    EXPECT_EQ(seam->calls()[0].extra, QStringLiteral("新規作成1|adv"));
+
+    // A cancelled Save on a new document leaves the default name behind.
+    seam->choose(std::nullopt);
+    form.Save1->trigger();
+    EXPECT_EQ(document->caption(), QStringLiteral("新規作成1"));
+    EXPECT_EQ(document->FilePath, QStringLiteral("新規作成.adv"));
+    EXPECT_TRUE(document->editor()->isModified());
+
+    seam->clear();
+    seam->answer(ui::Answer::Cancel);
+    form.Close1->trigger();
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_EQ(seam->messages()[0].text, QStringLiteral("新規作成.advへの変更を保存しますか？"));
+    EXPECT_EQ(form.ChildForm1(), document);
+}
+
+TEST_F(MainWindowTest, ExtensionTestAndFileNameTreatDoubleByteCharactersWhole)
+{
+    TMainForm1 &form = start();
+    QDir().mkpath(path(QStringLiteral("表")));
+    const QString file = path(QStringLiteral("表/表.adv"));
+    form.New1Click();
+    form.ChildForm1()->editor()->replaceSelection(QStringLiteral("表"));
+    seam->choose(file);
+    form.SaveAs1->trigger();
+    EXPECT_EQ(form.ChildForm1()->caption(), QStringLiteral("表.adv"));
+    EXPECT_EQ(testenv::readFile(file), QByteArray("\x95\x5c"));
+
+    // A file without extension (whose folder has a dot) goes to Save As.
+    QDir().mkpath(path(QStringLiteral("x.表")));
+    const QString bare = writeScenario(QStringLiteral("x.表/表"), "t");
+    seam->choose(bare);
+    form.Open1->trigger();
+    seam->choose(std::nullopt);
+    form.Save1->trigger();
+    EXPECT_EQ(seam->calls().back().kind, QStringLiteral("saveFile"));
+    EXPECT_EQ(form.ChildForm1()->FilePath, QStringLiteral("新規作成.adv"));
+}
+
+TEST_F(MainWindowTest, CloseQuestionAnswers)
+{
+    struct Case
+    {
+        std::vector<ScriptedSeam::Reply> replies;
+        bool closes;
+        bool viaOwnCloseBox;
+    };
+    const Case cases[] = {
+        {{ui::Answer::Cancel}, false, false},
+        {{ui::Answer::No}, true, false},
+        {{ui::Answer::Yes, std::optional<QString>()}, true, false},   // Yes, then the dialog cancelled
+        {{ui::Answer::Cancel}, false, true},
+        {{ui::Answer::No}, true, true},
+        {{ui::Answer::Yes, std::optional<QString>()}, true, true},
+    };
+    for (const Case &c : cases) {
+        main.reset();
+        TMainForm1 &form = start();
+        form.show();
+        form.New1Click();
+        TChildForm1 *document = form.ChildForm1();
+        document->editor()->replaceSelection(QStringLiteral("edit"));
+        seam->clear();
+        for (const ScriptedSeam::Reply &reply : c.replies) {
+            if (auto *answer = std::get_if<ui::Answer>(&reply))
+                seam->answer(*answer);
+            else
+                seam->choose(std::get<std::optional<QString>>(reply));
+        }
+        if (c.viaOwnCloseBox)
+            document->close();
+        else
+            form.Close1->trigger();
+        EXPECT_EQ(form.documentCount(), c.closes ? 0 : 1);
+        EXPECT_EQ(seam->messages()[0].text, QStringLiteral("新規作成1への変更を保存しますか？"));
+        EXPECT_EQ(seam->messages()[0].caption, QStringLiteral("VESK"));
+    }
+}
+
+TEST_F(MainWindowTest, CloseWhoseSaveFailsKeepsTheWindow)
+{
+    TMainForm1 &form = start();
+    const QString file = writeScenario("ro.adv", "old");
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    form.New1Click();
+    form.ChildForm1()->editor()->replaceSelection(QStringLiteral("precious"));
+    for (bool ownClose : {false, true}) {
+        seam->answer(ui::Answer::Yes);
+        seam->choose(file);
+        seam->answer(ui::Answer::No);   // keep the attribute: the write fails
+        if (ownClose)
+            form.ChildForm1()->close();
+        else
+            form.Close1->trigger();
+        ASSERT_EQ(form.documentCount(), 1);
+        EXPECT_TRUE(form.ChildForm1()->editor()->isModified());
+        EXPECT_EQ(form.ChildForm1()->editor()->text(), QStringLiteral("precious"));
+        EXPECT_TRUE(messageTexts().last().contains(file));
+    }
+}
+
+TEST_F(MainWindowTest, UnmodifiedDocumentClosesWithoutQuestion)
+{
+    TMainForm1 &form = start();
+    drop(form, {writeScenario("a.adv", "a")});
+    form.ChildForm1()->close();
+    EXPECT_EQ(form.documentCount(), 0);
+    EXPECT_TRUE(seam->calls().empty());
+}
+
+TEST_F(MainWindowTest, PrintUsesTheCaptionAsJobTitle)
+{
+    // A seam that records what the print dialog was given.
+    class PrintSeam : public ScriptedSeam
+    {
+    public:
+        QString jobTitle;
+        int prints = 0;
+        bool print(QWidget *, QPrinter &printer) override
+        {
+            ++prints;
+            jobTitle = printer.docName();
+            return false;
+        }
+    };
+    auto owned = std::make_unique<PrintSeam>();
+    PrintSeam *printSeam = owned.get();
+    std::unique_ptr<ui::Seam> previous = ui::install(std::move(owned));
+
+    TMainForm1 &form = start();
+    form.Print1->trigger();
+    EXPECT_EQ(printSeam->prints, 0);
+    form.New1Click();
+    form.Print1->trigger();
+    EXPECT_EQ(printSeam->prints, 1);
+    EXPECT_EQ(printSeam->jobTitle, QStringLiteral("新規作成1"));
+    main.reset();
+    ui::install(std::move(previous));
+}
+
+TEST_F(MainWindowTest, InsertedTextIsOneUndoableEditWithTheDocumentsLineBreaks)
+{
+    TMainForm1 &form = start();
+    const QString file = writeScenario("lf.adv", "first\nsecond\n");
+    drop(form, {file});
+    ScenarioEditor *editor = form.ChildForm1()->editor();
+    editor->setCaretPosition(6);
+    editor->replaceSelectionAsPaste(QStringLiteral("CMD 1,2:\n"));
+    EXPECT_EQ(editor->text(), QStringLiteral("first\nCMD 1,2:\nsecond\n"));
+    EXPECT_EQ(editor->caretPosition(), 15);
+    EXPECT_TRUE(editor->isModified());
+    editor->undo();
+    EXPECT_EQ(editor->text(), QStringLiteral("first\nsecond\n"));
+    EXPECT_FALSE(editor->isModified());
+}
+
+TEST_F(MainWindowTest, ConfirmClearReadOnlyAsksOnlyForReadOnlyFiles)
+{
+    const QString missing = path(QStringLiteral("none.adv"));
+    const QString writable = writeScenario("w.adv", "w");
+    ConfirmClearReadOnly(missing);
+    ConfirmClearReadOnly(writable);
+    EXPECT_TRUE(seam->calls().empty());
+
+    const QString readOnly = writeScenario("r.adv", "r");
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther);
+    ClearReadOnly(readOnly);
+    EXPECT_TRUE(seam->calls().empty());
+    EXPECT_EQ(QFile::permissions(readOnly) & (QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther),
+              QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther);
+}

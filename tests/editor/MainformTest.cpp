@@ -1,0 +1,370 @@
+// The main window: start-up, layout, menus and tool bar, enabling rules,
+// view toggles, window arrangement, drops and exit.
+#include "MainWindowFixture.h"
+
+#include "Abortform.h"
+#include "Commandform.h"
+#include "Hedlist.h"
+#include "Hedsource.h"
+#include "Setform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+
+// Lets the event loop run until it has nothing to do.
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QStringList captions(const QList<TChildForm1 *> &documents)
+{
+    QStringList out;
+    for (TChildForm1 *document : documents)
+        out << document->caption();
+    return out;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, StartsWithDefaultsWithoutSettingsFile)
+{
+    TMainForm1 &form = start();
+    EXPECT_EQ(form.SettingsFolder, folder + QLatin1Char('/'));
+    EXPECT_FALSE(form.InsertNewline);
+    EXPECT_FALSE(form.AssociateAdv);
+    EXPECT_TRUE(form.FlatToolBar);
+    EXPECT_TRUE(form.CompilerPath.isEmpty());
+    EXPECT_TRUE(form.DirHedPath.isEmpty());
+    EXPECT_EQ(form.KitKind, 0);
+    EXPECT_EQ(form.ChildForm1(), nullptr);
+    EXPECT_TRUE(form.ToolButton1->autoRaise());
+
+    // Before the first tick everything the rules govern is off.
+    for (QToolButton *button : {form.ToolButton5, form.ToolButton7, form.ToolButton8, form.ToolButton9,
+                                form.ToolButton11, form.ToolButton12, form.ToolButton13, form.ToolButton14,
+                                form.ToolButton15})
+        EXPECT_FALSE(button->isEnabled()) << button->toolTip().toStdString();
+    form.Timer1Timer();
+    for (QToolButton *button : {form.ToolButton12, form.ToolButton13, form.ToolButton14, form.ToolButton15})
+        EXPECT_FALSE(button->isEnabled());
+    for (QAction *action : {form.Undo1, form.Cut1, form.Copy1, form.Paste1, form.Find1, form.Replace1})
+        EXPECT_FALSE(action->isEnabled());
+    for (QAction *action : {form.New1, form.Open1, form.Close1, form.Save1, form.SaveAs1, form.Print1})
+        EXPECT_TRUE(action->isEnabled());
+
+    form.show();
+    EXPECT_TRUE(form.CoolBar1->isVisible());
+    EXPECT_TRUE(form.CoolBar2->isVisible());
+    EXPECT_TRUE(form.ToolBar1->isVisible());
+}
+
+TEST_F(MainWindowTest, ReadsSettingsOfTheWorkingFolderAndKeepsThatFolder)
+{
+    testenv::writeFile(path(QStringLiteral("Vesk.ini")),
+                       "[VESK]\r\nNext=1\r\n.ADV=1\r\nFlat=0\r\nCompile=/kit/comp\r\nDIR.HED=/p/DIR.HED\r\n"
+                       "System=2\r\n");
+    TMainForm1 &form = start();
+    QDir::setCurrent(testenv::freshFolder(QStringLiteral("elsewhere")));
+    EXPECT_EQ(form.SettingsFolder, folder + QLatin1Char('/'));
+    EXPECT_TRUE(form.InsertNewline);
+    // The association is not there, so it reads as off.
+    EXPECT_FALSE(form.AssociateAdv);
+    EXPECT_FALSE(form.FlatToolBar);
+    EXPECT_FALSE(form.ToolButton1->autoRaise());
+    EXPECT_EQ(form.CompilerPath, QStringLiteral("/kit/comp"));
+    EXPECT_EQ(form.DirHedPath, QStringLiteral("/p/DIR.HED"));
+    EXPECT_EQ(form.KitKind, 2);
+
+    form.Timer1Timer();
+    EXPECT_TRUE(form.ToolButton12->isEnabled());
+    EXPECT_FALSE(form.ToolButton13->isEnabled());
+    EXPECT_FALSE(form.ToolButton14->isEnabled());
+    EXPECT_FALSE(form.ToolButton15->isEnabled());
+}
+
+TEST_F(MainWindowTest, CreatesTheDialogsOnceHidden)
+{
+    TMainForm1 &form = start();
+    EXPECT_EQ(MainForm1, &form);
+    const QList<QWidget *> dialogs = {form.AbortForm1(), form.CommandForm1(), form.SetForm1(),
+                                      form.VeskHeaderSource1(), form.VeskHeaderList1()};
+    for (QWidget *dialog : dialogs) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->isVisible());
+    }
+    seam->onModal([](QDialog &) { return int(QDialog::Rejected); });
+    form.P1->trigger();
+    ASSERT_EQ(seam->calls().size(), 1u);
+    EXPECT_EQ(seam->calls()[0].kind, QStringLiteral("modal"));
+    EXPECT_EQ(seam->calls()[0].caption, form.SetForm1()->objectName());
+}
+
+TEST_F(MainWindowTest, MenusHaveTheirCaptionsShortcutsAndSeparators)
+{
+    TMainForm1 &form = start();
+    const char *expected[][10] = {
+        {"ファイル(&F)", "新規作成(&N)...|Ctrl+N", "開く(O)...|Ctrl+O", "閉じる(&C)|", "上書き保存(&S)|Ctrl+S",
+         "名前を付けて保存(&A)...|", "印刷(&P)|Ctrl+P", "-", "終了(&X)|"},
+        {"編集(&E)", "元に戻す(&U)|Ctrl+Z", "-", "切り取り(&T)|Ctrl+X", "コピー(&C)|Ctrl+C", "貼り付け(&P)|Ctrl+V"},
+        {"検索(&S)", "検索(&F)...|Ctrl+F", "置換(&R)...|Ctrl+R"},
+        {"表示(&V)", "ツールバー(&B)|", "コマンドエクスプローラー(E)|", "ワンポイントヘルプ(&H)|", "-",
+         "重ねて表示(&C)|", "上下に並べて表示(&H)|", "左右に並べて表示(&V)|"},
+        {"設定(&O)", "環境設定(&P)...|"},
+        {"ヘルプ(&H)", "目次(&C)|", "キーワード検索(&I)|", "-", "System3xのヘルプ(&S)|", "-", "バージョン情報(&A)...|"},
+    };
+    const QList<QAction *> menus = form.menuBar()->actions();
+    ASSERT_EQ(menus.size(), 6);
+    for (int m = 0; m < 6; ++m) {
+        EXPECT_EQ(menus[m]->text(), QString::fromUtf8(expected[m][0]));
+        QStringList items;
+        for (QAction *item : menus[m]->menu()->actions())
+            items << (item->isSeparator() ? QStringLiteral("-")
+                                          : item->text() + QLatin1Char('|') + item->shortcut().toString());
+        QStringList wanted;
+        for (int i = 1; i < 10 && expected[m][i]; ++i)
+            wanted << QString::fromUtf8(expected[m][i]);
+        EXPECT_EQ(items, wanted);
+    }
+    for (QAction *toggle : {form.N3, form.N4, form.N5})
+        EXPECT_TRUE(toggle->isChecked());
+}
+
+TEST_F(MainWindowTest, ToolBarHasItsButtonsHintsAndSeparatorsInOrder)
+{
+    TMainForm1 &form = start();
+    QStringList layout;
+    for (QAction *entry : form.ToolBar1->actions()) {
+        if (entry->isSeparator()) {
+            layout << QStringLiteral("-");
+            continue;
+        }
+        auto *button = qobject_cast<QToolButton *>(form.ToolBar1->widgetForAction(entry));
+        ASSERT_NE(button, nullptr);
+        layout << button->toolTip();
+        EXPECT_EQ(button->height(), 22);
+        EXPECT_EQ(button->width(), button == form.ToolButton17 ? 34 : 23);
+        EXPECT_FALSE(button->icon().isNull());
+    }
+    EXPECT_EQ(layout, QStringList({"新規作成", "ファイルを開く", "保存", "-", "元に戻す", "切り取り", "コピー", "貼り付け",
+                                   "検索", "-", "コンパイル", "リンカ", "実行", "コンパイル->リンカ->実行", "-",
+                                   "アドイン起動", "-", "ヘルプ"}));
+    // A button and the menu item of one command share their action.
+    EXPECT_EQ(form.ToolButton1->defaultAction(), form.New1);
+    EXPECT_EQ(form.ToolButton5->defaultAction(), form.Undo1);
+    EXPECT_EQ(form.ToolButton19->defaultAction(), form.Contents1);
+    ASSERT_NE(form.ToolButton17->menu(), nullptr);
+    EXPECT_EQ(form.ToolButton17->menu()->actions(),
+              QList<QAction *>({form.GraphicALDPIXA1, form.MusicALDONKA1}));
+    EXPECT_EQ(form.GraphicALDPIXA1->text(), QStringLiteral("Graphic-ALD作成(PIXA)"));
+    EXPECT_EQ(form.MusicALDONKA1->text(), QStringLiteral("Music-ALD作成(ONKA)"));
+}
+
+TEST_F(MainWindowTest, LayoutHasTheFormsSizes)
+{
+    TMainForm1 &form = start();
+    form.show();
+    settle();
+    EXPECT_EQ(form.size(), QSize(543, 375));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("VESK"));
+    EXPECT_EQ(form.ToolBar1->height(), 27);
+    EXPECT_EQ(form.CoolBar1->width(), 129);
+    EXPECT_EQ(form.CoolBar2->height(), 73);
+    EXPECT_EQ(form.CoolBar2->width(), form.centralWidget()->width());
+    EXPECT_EQ(form.PageControl1->count(), 2);
+    EXPECT_EQ(form.PageControl1->tabText(0), QStringLiteral("TreeList"));
+    EXPECT_EQ(form.PageControl1->tabText(1), QStringLiteral("IndexList"));
+    EXPECT_EQ(form.PageControl1->currentIndex(), 0);
+    EXPECT_TRUE(form.RichEdit1->isReadOnly());
+    EXPECT_EQ(form.RichEdit1->toolTip(), QStringLiteral("ワンポイントヘルプ"));
+}
+
+TEST_F(MainWindowTest, EnablingRulesFollowTheStateWithoutBeingCalled)
+{
+    TMainForm1 &form = start();
+    settle();
+    EXPECT_FALSE(form.Find1->isEnabled());
+    form.New1->trigger();
+    settle();
+    for (QAction *action : {form.Undo1, form.Cut1, form.Copy1, form.Paste1, form.Find1, form.Replace1})
+        EXPECT_TRUE(action->isEnabled());
+    EXPECT_TRUE(form.ToolButton11->isEnabled());
+
+    form.LinkerPath = QStringLiteral("/kit/link");
+    settle();
+    EXPECT_TRUE(form.ToolButton13->isEnabled());
+    EXPECT_FALSE(form.ToolButton15->isEnabled());
+    form.CompilerPath = QStringLiteral("/kit/comp");
+    form.DecoderPath = QStringLiteral("/kit/run");
+    settle();
+    EXPECT_TRUE(form.ToolButton15->isEnabled());
+
+    form.Close1->trigger();
+    settle();
+    EXPECT_FALSE(form.Find1->isEnabled());
+}
+
+TEST_F(MainWindowTest, ViewTogglesFlipCheckMarkAndVisibility)
+{
+    TMainForm1 &form = start();
+    form.show();
+    const std::pair<QAction *, QWidget *> toggles[] = {
+        {form.N3, form.ToolBar1}, {form.N4, form.CoolBar1}, {form.N5, form.CoolBar2}};
+    for (auto [action, part] : toggles) {
+        for (int click = 1; click <= 3; ++click) {
+            action->trigger();
+            const bool shown = click % 2 == 0;
+            EXPECT_EQ(action->isChecked(), shown) << action->text().toStdString() << " click " << click;
+            EXPECT_EQ(part->isVisible(), shown) << action->text().toStdString() << " click " << click;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, TilesStackedFullWidthAndSideBySideFullHeight)
+{
+    TMainForm1 &form = start();
+    form.show();
+    for (int i = 0; i < 3; ++i)
+        form.New1Click();
+    settle();
+    const QRect area = form.MdiArea1->viewport()->rect();
+
+    form.Tile1->trigger();
+    QList<QRect> frames;
+    for (TChildForm1 *document : form.documents())
+        frames << document->geometry();
+    std::sort(frames.begin(), frames.end(), [](const QRect &a, const QRect &b) { return a.top() < b.top(); });
+    int y = 0;
+    for (const QRect &frame : frames) {
+        EXPECT_EQ(frame.left(), 0);
+        EXPECT_EQ(frame.width(), area.width());
+        EXPECT_EQ(frame.top(), y);
+        y += frame.height();
+    }
+    EXPECT_EQ(y, area.height());
+
+    form.Tile2->trigger();
+    frames.clear();
+    for (TChildForm1 *document : form.documents())
+        frames << document->geometry();
+    std::sort(frames.begin(), frames.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    int x = 0;
+    for (const QRect &frame : frames) {
+        EXPECT_EQ(frame.top(), 0);
+        EXPECT_EQ(frame.height(), area.height());
+        EXPECT_EQ(frame.left(), x);
+        x += frame.width();
+    }
+    EXPECT_EQ(x, area.width());
+
+    form.Cascade1->trigger();
+    for (TChildForm1 *document : form.documents())
+        EXPECT_FALSE(document->isMaximized());
+    // Arranging changes no current document.
+    EXPECT_EQ(form.ChildForm1(), form.documents().last());
+}
+
+TEST_F(MainWindowTest, DroppedFilesOpenInOrderInNormalState)
+{
+    TMainForm1 &form = start();
+    form.show();
+    const QStringList paths = {writeScenario("a.adv", "A\r\n"), writeScenario("b.txt", "B"),
+                               writeScenario("c", "C")};
+    drop(form, paths);
+    EXPECT_EQ(captions(form.documents()), paths);
+    for (TChildForm1 *document : form.documents()) {
+        EXPECT_FALSE(document->isMaximized());
+        EXPECT_EQ(document->FilePath, document->caption());
+        EXPECT_EQ(document->editor()->caretPosition(), 0);
+        EXPECT_FALSE(document->editor()->isModified());
+    }
+    EXPECT_EQ(form.ChildForm1()->caption(), paths.last());
+    EXPECT_EQ(form.ChildForm1()->editor()->text(), QStringLiteral("C"));
+    EXPECT_TRUE(seam->calls().empty()) << "a drop asks nothing";
+}
+
+TEST_F(MainWindowTest, UnreadableDroppedPathStopsTheDrop)
+{
+    TMainForm1 &form = start();
+    const QString missing = path(QStringLiteral("missing.adv"));
+    drop(form, {writeScenario("a.adv", "A"), missing, writeScenario("c.adv", "C")});
+    ASSERT_EQ(form.documentCount(), 2);
+    TChildForm1 *failed = form.ChildForm1();
+    EXPECT_EQ(failed->caption(), QStringLiteral("ChildForm1"));
+    EXPECT_TRUE(failed->FilePath.isEmpty());
+    EXPECT_TRUE(failed->editor()->text().isEmpty());
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_TRUE(seam->messages()[0].text.contains(missing));
+}
+
+TEST_F(MainWindowTest, ExitAsksAboutTheCurrentDocumentOnly)
+{
+    TMainForm1 &form = start();
+    form.show();
+    form.New1Click();
+    form.ChildForm1()->editor()->replaceSelection(QStringLiteral("typed"));
+    form.New1Click();   // current, unmodified
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(seam->calls().empty());
+}
+
+TEST_F(MainWindowTest, ExitWithModifiedCurrentDocument)
+{
+    struct Case
+    {
+        ui::Answer answer;
+        bool closes;
+    };
+    for (Case c : {Case{ui::Answer::Cancel, false}, Case{ui::Answer::No, true}}) {
+        main.reset();
+        TMainForm1 &form = start();
+        form.show();
+        form.New1Click();
+        form.New1Click();
+        form.ChildForm1()->editor()->replaceSelection(QStringLiteral("typed"));
+        seam->clear();
+        seam->answer(c.answer);
+        EXPECT_EQ(form.close(), c.closes);
+        ASSERT_EQ(seam->messages().size(), 1u);
+        EXPECT_EQ(seam->messages()[0].caption, QStringLiteral("VESK"));
+        EXPECT_EQ(seam->messages()[0].text, QStringLiteral("新規作成2への変更を保存しますか？"));
+        EXPECT_EQ(seam->messages()[0].buttons, ui::Buttons::YesNoCancel);
+        EXPECT_EQ(form.documentCount(), c.closes ? 1 : 2);
+    }
+}
+
+TEST_F(MainWindowTest, ExitWhoseSaveFailsDoesNotClose)
+{
+    TMainForm1 &form = start();
+    form.show();
+    const QString file = writeScenario("locked.adv", "old");
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    drop(form, {file});
+    form.ChildForm1()->editor()->replaceSelection(QStringLiteral("new "));
+    seam->answer(ui::Answer::Yes);   // save?
+    seam->choose(file);              // the save dialog
+    seam->answer(ui::Answer::No);    // keep read-only
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(form.documentCount(), 1);
+    EXPECT_TRUE(form.ChildForm1()->editor()->isModified());
+    EXPECT_EQ(testenv::readFile(file), QByteArray("old"));
+    EXPECT_TRUE(messageTexts().last().contains(file));
+}

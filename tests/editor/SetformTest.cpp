@@ -253,6 +253,21 @@ TEST_F(SetformTest, AValueThatIsNoStringStopsTheKitReadThere)
     EXPECT_TRUE(seam->messages()[0].text.contains("Linker")) << seam->messages()[0].text.toStdString();
 }
 
+TEST_F(SetformTest, AValueThatIsNoStringAtShowingIsReportedAndTheRestOfTheShowingDone)
+{
+    registerKits(kSys36 + "\"Compiler\"=hex:01,02\r\n");
+    writeSettings(QStringLiteral("[VESK]\r\nPmss=/kit/PMSS.EXE\r\nSystem=2\r\n"));
+    startEditor();
+    main->KitKind = 2;
+    main->InsertNewline = true;
+    open();
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_EQ(seam->messages()[0].icon, ui::Icon::Error);
+    EXPECT_TRUE(form->RadioButton2->isChecked());
+    EXPECT_EQ(form->Edit2->text(), "/kit/PMSS.EXE");
+    EXPECT_TRUE(form->CheckBox1->isChecked());
+}
+
 TEST_F(SetformTest, AKeyThatVanishedBeforeTheClickClearsAllThree)
 {
     registerKits(kSys36 + value("Compiler", comp) + value("Linker", link) + value("Run", deco));

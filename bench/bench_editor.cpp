@@ -1,7 +1,7 @@
 // The editor with a large scenario: open and display, save, Find Next to the
 // last line, and resident memory, each beside iconv decoding the same file.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_editor [MiB]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_editor [MiB [where to keep the scenario]]
 #include "Application.h"
 #include "Childform.h"
 #include "Codec.h"
@@ -44,29 +44,28 @@ public:
     int showModal(QDialog &) override { return 0; }
 };
 
-// About 34 bytes a line: messages, commands, labels and comments, as a
-// scenario of a real game mixes them.
+// About 35 bytes a line, so 20 MiB make some 600,000 lines: messages,
+// commands, labels and comments, as a scenario of a real game mixes them.
 QByteArray scenario(qsizetype targetBytes)
 {
-    const QStringList messages = {
+    const QStringList lines = {
+        QStringLiteral("*label_%1:"),
         QStringLiteral("'今日はいい天気ですね。散歩に行きましょう。'"),
-        QStringLiteral("'「ここはどこだ……？」'"),
-        QStringLiteral("'勇者は剣を手に取った。'"),
-        QStringLiteral("'ｶﾀｶﾅのﾒｯｾｰｼﾞ'"),
+        QStringLiteral("!var%1:%2! X %1,%2,3:"),
+        QStringLiteral("'「ここはどこだ……？」と勇者は呟いた。'"),
+        QStringLiteral("'ｶﾀｶﾅのﾒｯｾｰｼﾞもあります。ｻﾝﾌﾟﾙです。'"),
+        QStringLiteral("'勇者は剣を手に取った。そして扉を開けた。'"),
+        QStringLiteral("G %1: A"),
+        QStringLiteral("; コメント %1 番: 次の場面へ進む"),
+        QStringLiteral("'魔王の城はまだ遠い。仲間を集めなければ。'"),
+        QStringLiteral("'宿屋に泊まりますか？　はい／いいえ'"),
     };
-    const QStringList commands = {QStringLiteral("A"), QStringLiteral("R"), QStringLiteral("!var%1:%2!"),
-                                  QStringLiteral("G %1:"), QStringLiteral("X %1,%2,3:"),
-                                  QStringLiteral("&label_%1:"), QStringLiteral("; コメント %1")};
-    QString text;
     QByteArray bytes;
     bytes.reserve(targetBytes + 1024);
     for (int line = 0; bytes.size() < targetBytes; ++line) {
-        if (line % 50 == 0)
-            text = QStringLiteral("*label_%1:").arg(line);
-        else if (line % 3 == 0)
-            text = messages[line % messages.size()];
-        else
-            text = commands[line % commands.size()].arg(line % 997).arg(line % 13);
+        QString text = lines[line % lines.size()];
+        text.replace(QLatin1String("%1"), QString::number(line % 997));
+        text.replace(QLatin1String("%2"), QString::number(line % 13));
         bytes += cp932::encode(text);
         bytes += "\r\n";
     }
@@ -107,7 +106,7 @@ int main(int argc, char **argv)
     const double mib = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 20.0;
 
     QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("bench.adv"));
+    const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : folder.filePath(QStringLiteral("bench.adv"));
     const QByteArray bytes = scenario(qsizetype(mib * 1024 * 1024));
     {
         QFile out(file);

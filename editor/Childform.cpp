@@ -6,6 +6,7 @@
 #include "Mainform.h"
 #include "ScenarioEditor.h"
 #include "Seam.h"
+#include "ToolBarPictures.h"
 
 #include <QCloseEvent>
 #include <QMenu>
@@ -21,6 +22,7 @@ TChildForm1::TChildForm1(TMainForm1 *mainForm)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ChildForm1"));
     setWindowTitle(QStringLiteral("ChildForm1"));
+    setWindowIcon(toolBarPicture(ToolBarPicture::New));
     setWidget(m_editor);
 
     // The context menu runs the main window's commands, which act on the

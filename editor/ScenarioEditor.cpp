@@ -88,6 +88,7 @@ ScenarioEditor::ScenarioEditor(QWidget *parent)
     layout->addWidget(m_text);
     setFocusProxy(m_text);
 
+    useUnstyledDocument();
     m_text->setUtf8(true);
     m_text->setFrameStyle(QFrame::NoFrame);
     m_text->setWrapMode(QsciScintilla::WrapNone);
@@ -125,9 +126,35 @@ ScenarioEditor::ScenarioEditor(QWidget *parent)
     applyFont();
 }
 
+// Scenario text has no styling, so the document is made without the style
+// byte that the widget would otherwise keep beside every text byte: a third
+// less memory and a faster load for large files. The widget's own document
+// is kept aside and put back before the widget goes, since the widget's
+// bookkeeping still refers to it.
+void ScenarioEditor::useUnstyledDocument()
+{
+    m_ownDocument = m_text->SendScintilla(QsciScintillaBase::SCI_GETDOCPOINTER);
+    m_text->SendScintilla(QsciScintillaBase::SCI_ADDREFDOCUMENT, 0UL, m_ownDocument);
+    const long unstyled = m_text->SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL,
+                                                long(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, unstyled);
+    m_text->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, unstyled);
+}
+
+ScenarioEditor::~ScenarioEditor()
+{
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, m_ownDocument);
+    m_text->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, m_ownDocument);
+}
+
 void ScenarioEditor::applyFont()
 {
-    m_text->setFont(font());
+    // The widget sizes its styles in points; the forms' font is given in
+    // pixels.
+    QFont styleFont = font();
+    if (styleFont.pointSizeF() <= 0)
+        styleFont.setPointSizeF(styleFont.pixelSize() * 72.0 / logicalDpiY());
+    m_text->setFont(styleFont);
 }
 
 void ScenarioEditor::changeEvent(QEvent *event)
@@ -142,7 +169,6 @@ void ScenarioEditor::setBytes(const QByteArray &cp932)
     const QByteArray utf8 = cp932::decodeToUtf8(cp932);
     m_text->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
     m_text->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-    m_text->SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + 1));
     m_text->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()),
                           utf8.constData());
     m_text->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);

@@ -19,6 +19,7 @@ class ScenarioEditor : public QWidget
     Q_OBJECT
 public:
     explicit ScenarioEditor(QWidget *parent = nullptr);
+    ~ScenarioEditor() override;
 
     // Replaces the whole text with a code page 932 file image. Forgets the
     // undo history, clears the modified flag, puts the caret at the start.
@@ -74,5 +75,7 @@ protected:
 
 private:
     void applyFont();
+    void useUnstyledDocument();
     QsciScintilla *m_text;
+    long m_ownDocument = 0;   // the widget's own document, set aside
 };

@@ -48,17 +48,15 @@ void FindDialog::build(bool withReplaceRow)
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(FindNextButton);
 
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(findLabel, 0, 0);
-    grid->addWidget(FindEdit, 0, 1);
-    int row = 1;
+    auto *texts = new QGridLayout;
+    texts->addWidget(findLabel, 0, 0);
+    texts->addWidget(FindEdit, 0, 1);
     if (withReplaceRow) {
         m_replaceEdit = new QLineEdit(this);
         auto *replaceLabel = new QLabel(QStringLiteral("置換後の文字列(&P):"), this);
         replaceLabel->setBuddy(m_replaceEdit);
-        grid->addWidget(replaceLabel, row, 0);
-        grid->addWidget(m_replaceEdit, row, 1);
-        ++row;
+        texts->addWidget(replaceLabel, 1, 0);
+        texts->addWidget(m_replaceEdit, 1, 1);
         m_replaceButton = new QPushButton(QStringLiteral("置換して次に(&R)"), this);
         m_replaceAllButton = new QPushButton(QStringLiteral("すべて置換(&A)"), this);
         buttons->addWidget(m_replaceButton);
@@ -71,12 +69,19 @@ void FindDialog::build(bool withReplaceRow)
     options->addStretch();
     options->addWidget(WholeWordBox);
     options->addWidget(MatchCaseBox);
-    grid->addLayout(options, row, 0);
-    grid->addWidget(DirectionBox, row, 1, Qt::AlignRight | Qt::AlignBottom);
-    grid->addLayout(buttons, 0, 2, row + 1, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setSizeConstraint(QLayout::SetFixedSize);
-    FindEdit->setMinimumWidth(180);
+    auto *lower = new QHBoxLayout;
+    lower->addLayout(options);
+    lower->addStretch();
+    lower->addWidget(DirectionBox);
+
+    auto *left = new QVBoxLayout;
+    left->addLayout(texts);
+    left->addLayout(lower);
+    auto *whole = new QHBoxLayout(this);
+    whole->addLayout(left, 1);
+    whole->addLayout(buttons);
+    whole->setSizeConstraint(QLayout::SetFixedSize);
+    FindEdit->setMinimumWidth(200);
 
     // As in the platform's dialog, nothing can be looked for until there is
     // something to look for.

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGridLayout>
@@ -396,6 +397,12 @@ void TMainForm1::openDroppedFile(const QString &path)
     TChildForm1 *document = createDocument();
     document->showNormal();
     document->loadFile(path);
+}
+
+void TMainForm1::openCommandLineFiles(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        openDroppedFile(QFileInfo(path).absoluteFilePath());
 }
 
 // --- Enabling rules ----------------------------------------------------------

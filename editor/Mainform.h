@@ -70,6 +70,10 @@ public:
     // in normal state, caret at the start. Throws Error when it cannot be read
     // (the empty window stays open).
     void openDroppedFile(const QString &path);
+    // The files given on the command line (as the file association passes
+    // them), opened like dropped files; relative paths are taken from the
+    // working folder.
+    void openCommandLineFiles(const QStringList &paths);
 
     // --- The dialogs, created once and kept hidden ------------------------
     TAbortForm1 *AbortForm1() const;

@@ -3,6 +3,8 @@
 #include "Codec.h"
 #include "Seam.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -72,7 +74,8 @@ int eolModeOf(const QByteArray &bytes)
 
 // Keys that run the main window's commands on the current document; the
 // widget must not take them for its own copy of those commands.
-constexpr int kMainWindowKeys[] = {'Z', 'Y', 'X', 'C', 'V', 'F', 'R', 'N', 'O', 'S', 'P'};
+constexpr int kMainWindowKeys[] = {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_F, Qt::Key_R,
+                                   Qt::Key_N, Qt::Key_O, Qt::Key_S, Qt::Key_P};
 
 } // namespace
 
@@ -106,13 +109,18 @@ ScenarioEditor::ScenarioEditor(QWidget *parent)
     m_text->SendScintilla(QsciScintillaBase::SCI_SETEOLMODE, QsciScintillaBase::SC_EOL_CRLF);
     m_text->SendScintilla(QsciScintillaBase::SCI_SETPASTECONVERTENDINGS, 1UL);
 
-    for (int key : kMainWindowKeys)
-        m_text->SendScintilla(QsciScintillaBase::SCI_CLEARCMDKEY,
-                              static_cast<unsigned long>(key + (QsciScintillaBase::SCMOD_CTRL << 16)));
-    for (int key : {QsciScintillaBase::SCK_INSERT, QsciScintillaBase::SCK_DELETE})
-        for (int modifier : {QsciScintillaBase::SCMOD_CTRL, QsciScintillaBase::SCMOD_SHIFT})
-            m_text->SendScintilla(QsciScintillaBase::SCI_CLEARCMDKEY,
-                                  static_cast<unsigned long>(key + (modifier << 16)));
+    // The widget claims its key bindings before shortcuts are looked at;
+    // the main window's keys must reach the main window.
+    QsciCommandSet *bindings = m_text->standardCommands();
+    for (int letter : kMainWindowKeys) {
+        const int key = int(Qt::CTRL) | letter;
+        while (QsciCommand *command = bindings->boundTo(key)) {
+            if (command->key() == key)
+                command->setKey(0);
+            else
+                command->setAlternateKey(0);
+        }
+    }
 
     // Bytes that are no code page 932 character are shown as their hex value
     // in a box, the way control characters are.

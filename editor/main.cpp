@@ -2,8 +2,6 @@
 #include "Mainform.h"
 #include "Seam.h"
 
-#include <QFileInfo>
-
 #include <memory>
 
 int main(int argc, char **argv)
@@ -15,9 +13,6 @@ int main(int argc, char **argv)
         return 1;
     mainForm->show();
     // The file association starts the editor with the file to open.
-    ui::guarded([&] {
-        for (const QString &argument : QCoreApplication::arguments().mid(1))
-            mainForm->openDroppedFile(QFileInfo(argument).absoluteFilePath());
-    });
+    ui::guarded([&] { mainForm->openCommandLineFiles(QCoreApplication::arguments().mid(1)); });
     return app.exec();
 }

@@ -368,3 +368,35 @@ TEST_F(MainWindowTest, ExitWhoseSaveFailsDoesNotClose)
     EXPECT_EQ(testenv::readFile(file), QByteArray("old"));
     EXPECT_TRUE(messageTexts().last().contains(file));
 }
+
+TEST_F(MainWindowTest, CommandLineFilesOpenLikeDroppedOnes)
+{
+    TMainForm1 &form = start();
+    form.show();
+    writeScenario("given.adv", "\x82\xa0");
+    form.openCommandLineFiles({QStringLiteral("given.adv")});
+    ASSERT_EQ(form.documentCount(), 1);
+    EXPECT_EQ(form.ChildForm1()->caption(), path(QStringLiteral("given.adv")));
+    EXPECT_FALSE(form.ChildForm1()->isMaximized());
+    EXPECT_EQ(form.ChildForm1()->editor()->text(), QStringLiteral("あ"));
+}
+
+TEST_F(MainWindowTest, MenuShortcutsReachTheMainWindowFromATextArea)
+{
+    TMainForm1 &form = start();
+    form.show();
+    form.New1Click();
+    QWidget *text = form.ChildForm1()->editor()->focusProxy();
+    ASSERT_NE(text, nullptr);
+    // A text area that takes the override keeps the key from the shortcut.
+    for (Qt::Key key : {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_F, Qt::Key_R, Qt::Key_S}) {
+        QKeyEvent override(QEvent::ShortcutOverride, key, Qt::ControlModifier);
+        override.ignore();
+        QApplication::sendEvent(text, &override);
+        EXPECT_FALSE(override.isAccepted()) << QKeySequence(key | Qt::CTRL).toString().toStdString();
+    }
+    QKeyEvent typing(QEvent::ShortcutOverride, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    typing.ignore();
+    QApplication::sendEvent(text, &typing);
+    EXPECT_TRUE(typing.isAccepted());
+}

@@ -8,10 +8,12 @@
 #include "Hedsource.h"
 #include "Setform.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
@@ -288,6 +290,7 @@ TEST_F(MainWindowTest, DroppedFilesOpenInOrderInNormalState)
     form.show();
     const QStringList paths = {writeScenario("a.adv", "A\r\n"), writeScenario("b.txt", "B"),
                                writeScenario("c", "C")};
+    QFile::setPermissions(paths[1], QFileDevice::ReadOwner);   // no read-only question on a drop
     drop(form, paths);
     EXPECT_EQ(captions(form.documents()), paths);
     for (TChildForm1 *document : form.documents()) {
@@ -399,4 +402,26 @@ TEST_F(MainWindowTest, MenuShortcutsReachTheMainWindowFromATextArea)
     typing.ignore();
     QApplication::sendEvent(text, &typing);
     EXPECT_TRUE(typing.isAccepted());
+}
+
+TEST_F(MainWindowTest, FilesDroppedOnATextAreaOpenInsteadOfPastingTheirPath)
+{
+    TMainForm1 &form = start();
+    form.show();
+    form.New1Click();
+    ScenarioEditor *editor = form.ChildForm1()->editor();
+    auto *area = qobject_cast<QAbstractScrollArea *>(editor->focusProxy());
+    ASSERT_NE(area, nullptr);
+    QWidget *target = area->viewport();
+    const QString file = writeScenario("dropped.adv", "dropped");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    data.setText(file);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    EXPECT_TRUE(editor->text().isEmpty());
+    ASSERT_EQ(form.documentCount(), 2);
+    EXPECT_EQ(form.ChildForm1()->caption(), file);
 }

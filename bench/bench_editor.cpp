@@ -132,13 +132,17 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     const long residentBefore = residentKiB();
 
-    // From the Open handler to the text drawn on screen.
-    const double open = bestSeconds(1, [&] {
+    // From the Open handler to the text drawn on screen. Memory is taken
+    // with the first document open; later runs close the one before.
+    long residentOpen = 0;
+    const double open = bestSeconds(3, [&] {
+        form->Close1Click();
         form->Open1Click();
         QCoreApplication::processEvents();
         form->ChildForm1()->editor()->repaint();
+        if (!residentOpen)
+            residentOpen = residentKiB();
     });
-    const long residentOpen = residentKiB();
 
     const double save = bestSeconds(3, [&] { form->Save1Click(); });
     QFile saved(file);

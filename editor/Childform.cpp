@@ -11,8 +11,9 @@
 #include <QCloseEvent>
 #include <QMenu>
 
-namespace {
-const QString kFilter = QStringLiteral("シナリオファイル (*.adv);;すべてのファイル (*)");
+QString TChildForm1::fileFilter()
+{
+    return QStringLiteral("シナリオファイル (*.adv);;すべてのファイル (*)");
 }
 
 TChildForm1::TChildForm1(TMainForm1 *mainForm)
@@ -64,7 +65,7 @@ bool TChildForm1::Saveas1Click()
 {
     ui::FileRequest request;
     request.title = QStringLiteral("名前を付けて保存");
-    request.filter = kFilter;
+    request.filter = fileFilter();
     request.initialPath = FilePath;
     request.defaultSuffix = QStringLiteral("adv");
     const std::optional<QString> path = ui::seam().saveFile(this, request);

@@ -20,6 +20,9 @@ public:
     // "新規作成.adv" once Save found no extension in the caption.
     QString FilePath;
 
+    // The filter of the open and save dialogs.
+    static QString fileFilter();
+
     ScenarioEditor *editor() const { return m_editor; }
     QString caption() const { return windowTitle(); }
 

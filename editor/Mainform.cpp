@@ -42,8 +42,6 @@ TMainForm1 *MainForm1 = nullptr;
 
 namespace {
 
-const QString kScenarioFilter = QStringLiteral("シナリオファイル (*.adv);;すべてのファイル (*)");
-
 QAction *makeAction(QObject *parent, const QString &text, const QKeySequence &shortcut = {})
 {
     auto *action = new QAction(text, parent);
@@ -434,7 +432,7 @@ void TMainForm1::Open1Click()
 {
     ui::FileRequest request;
     request.title = QStringLiteral("開く");
-    request.filter = kScenarioFilter;
+    request.filter = TChildForm1::fileFilter();
     const std::optional<QString> path = ui::seam().openFile(this, request);
     if (!path)
         return;

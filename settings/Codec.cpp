@@ -13,8 +13,8 @@ namespace {
 
 constexpr char16_t kNoCharacter = 0;
 constexpr uint16_t kNoCode = 0xFFFF;
-constexpr char16_t kPlaceholderHigh = 0xDBFF; // high surrogate of U+10FF00..U+10FFFF
-constexpr char16_t kPlaceholderLowBase = 0xDF00;
+constexpr char16_t kPlaceholderHigh = 0xDBFF; // high surrogate of U+10FE00..U+10FEFF
+constexpr char16_t kPlaceholderLowBase = 0xDE00;
 
 bool isLeadByte(uint8_t b)
 {

@@ -11,11 +11,12 @@
 // A byte that does not start a character, or a two-byte sequence that is not
 // a character or whose character would be written back as other bytes (the
 // NEC and IBM duplicates of 0xED40.., 0xEEEF.., 0xFA40..), becomes one
-// placeholder character per byte: U+10FF00 plus the byte value. Encoding
+// placeholder character per byte: U+10FE00 plus the byte value (private use;
+// unlike U+10FFxx it holds no noncharacters, which text widgets reject). Encoding
 // writes a placeholder back as its byte.
 namespace cp932 {
 
-inline constexpr char32_t kPlaceholderBase = 0x10FF00;
+inline constexpr char32_t kPlaceholderBase = 0x10FE00;
 
 QString decode(const QByteArray &bytes);
 QByteArray encode(const QString &text);

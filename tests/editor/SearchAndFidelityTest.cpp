@@ -58,6 +58,19 @@ TEST_F(MainWindowTest, AnEditChangesOnlyTheEditedBytes)
     EXPECT_EQ(testenv::readFile(file), QByteArray("\x80 one\r\n\x93\xf1\nthree\r\xed\x40\r\nend", 23));
 }
 
+TEST_F(MainWindowTest, EachUndecodableByteIsOneCharacterToTheCaret)
+{
+    const QString file = writeScenario("bytes.adv", QByteArray("a\x80\xa0\xfd\xfe\xff" "b"));
+    TMainForm1 &form = start();
+    openDropped(form, file);
+    ScenarioEditor *editor = form.ChildForm1()->editor();
+    ASSERT_EQ(editor->length(), 7);
+    editor->select(4, 1); // the 0xFE
+    editor->replaceSelection(QString());
+    form.Save1->trigger();
+    EXPECT_EQ(testenv::readFile(file), QByteArray("a\x80\xa0\xfd\xff" "b"));
+}
+
 TEST_F(MainWindowTest, SearchDialogsAreModelessWithMatchCaseAndDirectionShown)
 {
     TMainForm1 &form = start();

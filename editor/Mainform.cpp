@@ -448,12 +448,11 @@ ui::Answer TMainForm1::askToSave(const QString &filePath)
                        ui::Buttons::YesNoCancel, ui::Icon::Question);
 }
 
-void TMainForm1::Close1Click()
+bool TMainForm1::closeCurrentDocumentAsking()
 {
-    closeSearchDialogs();
     TChildForm1 *document = ChildForm1();
     if (!document)
-        return;
+        return true;
     if (document->editor()->isModified()) {
         switch (askToSave(document->FilePath)) {
         case ui::Answer::Yes:
@@ -464,10 +463,17 @@ void TMainForm1::Close1Click()
         case ui::Answer::No:
             break;
         default:
-            return;
+            return false;
         }
     }
     delete document;
+    return true;
+}
+
+void TMainForm1::Close1Click()
+{
+    closeSearchDialogs();
+    closeCurrentDocumentAsking();
 }
 
 void TMainForm1::Save1Click()
@@ -497,22 +503,7 @@ void TMainForm1::Exit1Click()
 bool TMainForm1::FormClose()
 {
     closeSearchDialogs();
-    TChildForm1 *document = ChildForm1();
-    if (!document)
-        return true;
-    if (document->editor()->isModified()) {
-        switch (askToSave(document->FilePath)) {
-        case ui::Answer::Yes:
-            document->Saveas1Click();
-            break;
-        case ui::Answer::No:
-            break;
-        default:
-            return false;
-        }
-    }
-    delete document;
-    return true;
+    return closeCurrentDocumentAsking();
 }
 
 void TMainForm1::closeEvent(QCloseEvent *event)

@@ -199,6 +199,9 @@ private:
     void closeSearchDialogs();
     // "<path>への変更を保存しますか？" with Yes, No and Cancel.
     ui::Answer askToSave(const QString &filePath);
+    // Closes the current document after the save question; false when the
+    // user cancelled. A failed save throws and keeps the window.
+    bool closeCurrentDocumentAsking();
     void replaceAllInCurrent();
     void tile(Qt::Orientation stacking);
     // Runs the find step with the options and text of a find or replace dialog.

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
   desktop-file-utils shared-mime-info xdg-utils
+  xvfb x11vnc x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

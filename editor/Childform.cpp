@@ -68,6 +68,7 @@ bool TChildForm1::Saveas1Click()
     request.filter = fileFilter();
     request.initialPath = FilePath;
     request.defaultSuffix = QStringLiteral("adv");
+    request.confirmOverwrite = false;
     const std::optional<QString> path = ui::seam().saveFile(this, request);
     if (!path)
         return false;

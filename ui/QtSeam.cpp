@@ -52,6 +52,7 @@ std::optional<QString> runFileDialog(QWidget *parent, const FileRequest &request
                            ? QFileDialog::ExistingFile
                            : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

@@ -26,6 +26,9 @@ struct FileRequest
     // An open dialog in which a name that does not exist yet may be typed
     // (a header to be created later) sets this to false.
     bool mustExist = true;
+    // A save dialog that takes an existing file's name without asking
+    // before it is replaced sets this to false.
+    bool confirmOverwrite = true;
 };
 
 class Seam

@@ -216,6 +216,37 @@ TEST_F(MainWindowTest, SaveAsOffersTheCaptionAndCancelKeepsEverything)
     EXPECT_EQ(form.ChildForm1(), document);
 }
 
+TEST_F(MainWindowTest, SaveAsReplacesAnExistingFileWithoutAsking)
+{
+    // A seam that keeps what the save dialog was asked to do.
+    class SaveSeam : public ScriptedSeam
+    {
+    public:
+        std::optional<ui::FileRequest> request;
+        std::optional<QString> saveFile(QWidget *parent, const ui::FileRequest &r) override
+        {
+            request = r;
+            return ScriptedSeam::saveFile(parent, r);
+        }
+    };
+    auto owned = std::make_unique<SaveSeam>();
+    SaveSeam *saveSeam = owned.get();
+    std::unique_ptr<ui::Seam> previous = ui::install(std::move(owned));
+
+    const QString existing = writeScenario("old.adv", "old");
+    TMainForm1 &form = start();
+    form.New1Click();
+    form.ChildForm1()->editor()->replaceSelection(QStringLiteral("new"));
+    saveSeam->choose(existing);
+    form.SaveAs1->trigger();
+    ASSERT_TRUE(saveSeam->request);
+    EXPECT_FALSE(saveSeam->request->confirmOverwrite);
+    EXPECT_EQ(testenv::readFile(existing), QByteArray("new"));
+    EXPECT_TRUE(saveSeam->messages().empty());
+    main.reset();
+    ui::install(std::move(previous));
+}
+
 TEST_F(MainWindowTest, ExtensionTestAndFileNameTreatDoubleByteCharactersWhole)
 {
     TMainForm1 &form = start();

@@ -11,16 +11,28 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
+// A character that code page 932 has no form for would be saved as "?"
+// without a word; it becomes "?" as it comes in instead, where the user sees
+// it. Placeholders of undecodable bytes pass unchanged.
+QString savable(const QString &text)
+{
+    return cp932::canEncode(text) ? text : cp932::decode(cp932::encode(text));
+}
+
 // The editing widget with its own context menu and URL drops taken away: the
 // document's menu is the main window's, and a dropped file is opened by the
-// main window rather than pasted as its path.
+// main window rather than pasted as its path. Typed, pasted and dropped text
+// is made savable.
 class TextWidget : public QsciScintilla
 {
 public:
@@ -28,6 +40,32 @@ public:
     std::function<void(const QPoint &)> onContextMenu;
 
 protected:
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override
+    {
+        return savable(QString::fromUtf8(QsciScintilla::fromMimeData(source, rectangular))).toUtf8();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (cp932::canEncode(event->text())) {
+            QsciScintilla::keyPressEvent(event);
+            return;
+        }
+        QKeyEvent typed(event->type(), event->key(), event->modifiers(), savable(event->text()),
+                        event->isAutoRepeat(), ushort(event->count()));
+        QsciScintilla::keyPressEvent(&typed);
+        event->setAccepted(typed.isAccepted());
+    }
+    void inputMethodEvent(QInputMethodEvent *event) override
+    {
+        if (!cp932::canEncode(event->commitString())) {
+            std::unique_ptr<QInputMethodEvent> composed(event->clone());
+            composed->setCommitString(savable(event->commitString()), event->replacementStart(),
+                                      event->replacementLength());
+            QsciScintilla::inputMethodEvent(composed.get());
+            return;
+        }
+        QsciScintilla::inputMethodEvent(event);
+    }
     void contextMenuEvent(QContextMenuEvent *event) override
     {
         if (onContextMenu)
@@ -272,7 +310,7 @@ void ScenarioEditor::setCaretPosition(int position)
 
 void ScenarioEditor::replaceSelection(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = savable(text).toUtf8();
     const long start = m_text->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
     m_text->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
     m_text->SendScintilla(QsciScintillaBase::SCI_TARGETFROMSELECTION);

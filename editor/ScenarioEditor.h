@@ -13,7 +13,9 @@ class QsciScintilla;
 // carry the bytes it cannot decode, so that bytes() gives back exactly what
 // setBytes() took. Line breaks stay as the file had them; only lines that
 // the user adds take the document's line break (CR LF for a new document, the
-// file's first line break for a loaded one).
+// file's first line break for a loaded one). Text that comes in by typing,
+// pasting, dropping or replacing is put into its code page 932 form on the
+// way in, so that what the document shows is what a save writes.
 class ScenarioEditor : public QWidget
 {
     Q_OBJECT

@@ -1,7 +1,13 @@
 // Byte fidelity of open and save, and the find and replace dialogs.
 #include "MainWindowFixture.h"
 
+#include "Codec.h"
 #include "SearchDialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -56,6 +62,42 @@ TEST_F(MainWindowTest, AnEditChangesOnlyTheEditedBytes)
     form.Save1->trigger();
     // New lines take the file's first line break.
     EXPECT_EQ(testenv::readFile(file), QByteArray("\x80 one\r\n\x93\xf1\nthree\r\xed\x40\r\nend", 23));
+}
+
+TEST_F(MainWindowTest, TypedOrPastedTextShowsWhatASaveWrites)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"あ～①髙∵", "あ～①髙∵"},   // all in code page 932, NEC and IBM rows too
+        {"café 😀", "caf? ?"},       // no code page 932 form: "?" at once, not at the save
+        {"x\r\ny", "x\r\ny"},
+    };
+    TMainForm1 &form = start();
+    form.New1Click();
+    ScenarioEditor *editor = form.ChildForm1()->editor();
+    for (const auto &[typed, shown] : cases) {
+        editor->select(0, editor->length());
+        editor->replaceSelection(QString::fromUtf8(typed));
+        EXPECT_EQ(editor->text(), QString::fromUtf8(shown)) << typed;
+        EXPECT_EQ(cp932::decode(editor->bytes()), editor->text()) << typed;
+    }
+
+    QApplication::clipboard()->setText(QStringLiteral("é表"));
+    editor->select(0, editor->length());
+    form.Timer1Timer();
+    form.Paste1->trigger();
+    EXPECT_EQ(editor->text(), QStringLiteral("?表"));
+    editor->undo();
+    EXPECT_EQ(editor->text(), QStringLiteral("x\r\ny"));
+
+    // Typed on the keyboard and committed by an input method.
+    QWidget *text = editor->focusProxy();
+    editor->setCaretPosition(0);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("é"));
+    QApplication::sendEvent(text, &key);
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("😀漢"));
+    QApplication::sendEvent(text, &composed);
+    EXPECT_EQ(editor->text(), QStringLiteral("??漢x\r\ny"));
 }
 
 TEST_F(MainWindowTest, EachUndecodableByteIsOneCharacterToTheCaret)

@@ -680,15 +680,24 @@ void TMainForm1::dragEnterEvent(QDragEnterEvent *event)
 
 void TMainForm1::dropEvent(QDropEvent *event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
     event->acceptProposedAction();
-    // A path that cannot be read ends the drop: the error box, its empty
-    // window, and the paths after it are not opened.
-    ui::guarded([&] {
-        for (const QUrl &url : urls)
-            if (url.isLocalFile())
-                openDroppedFile(url.toLocalFile());
-    });
+    // The files are opened once the drop is over, so that the program the
+    // files came from is not held up by a large file or an error box.
+    QMetaObject::invokeMethod(
+        this,
+        [this, paths] {
+            // A path that cannot be read ends the drop: the error box, its
+            // empty window, and the paths after it are not opened.
+            ui::guarded([&] {
+                for (const QString &path : paths)
+                    openDroppedFile(path);
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 // --- The dialogs ---------------------------------------------------------------

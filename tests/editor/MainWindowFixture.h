@@ -66,6 +66,13 @@ protected:
     // Files dropped from the desktop onto the main window.
     static void drop(TMainForm1 &form, const QStringList &paths)
     {
+        sendDrop(form, paths);
+        openDroppedFiles();
+    }
+
+    // The drag and drop events only: the files are not open yet.
+    static void sendDrop(TMainForm1 &form, const QStringList &paths)
+    {
         form.show();   // a hidden window takes no drop
         QList<QUrl> urls;
         for (const QString &path : paths)
@@ -78,6 +85,9 @@ protected:
         QDropEvent event(QPointF(200, 150), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&form, &event);
     }
+
+    // The files of a drop open once the drop event has returned.
+    static void openDroppedFiles() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
 
     ScopedScriptedSeam seam;
     QString folder;

@@ -308,7 +308,11 @@ TEST_F(MainWindowTest, UnreadableDroppedPathStopsTheDrop)
 {
     TMainForm1 &form = start();
     const QString missing = path(QStringLiteral("missing.adv"));
-    drop(form, {writeScenario("a.adv", "A"), missing, writeScenario("c.adv", "C")});
+    sendDrop(form, {writeScenario("a.adv", "A"), missing, writeScenario("c.adv", "C")});
+    // The drop is over before anything opens or any error box shows.
+    EXPECT_EQ(form.documentCount(), 0);
+    EXPECT_TRUE(seam->calls().empty());
+    openDroppedFiles();
     ASSERT_EQ(form.documentCount(), 2);
     TChildForm1 *failed = form.ChildForm1();
     EXPECT_EQ(failed->caption(), QStringLiteral("ChildForm1"));
@@ -421,6 +425,7 @@ TEST_F(MainWindowTest, FilesDroppedOnATextAreaOpenInsteadOfPastingTheirPath)
     QApplication::sendEvent(target, &enter);
     QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &dropped);
+    openDroppedFiles();
     EXPECT_TRUE(editor->text().isEmpty());
     ASSERT_EQ(form.documentCount(), 2);
     EXPECT_EQ(form.ChildForm1()->caption(), file);

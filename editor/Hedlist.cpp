@@ -209,9 +209,13 @@ void TVeskHeaderList1::Button4Click(QPushButton *sender)
 
 void TVeskHeaderList1::Button8Click()
 {
-    const std::optional<QString> chosen = ui::seam().saveFile(
-        this, {{}, QStringLiteral("ｼﾅﾘｵALDﾌｧｲﾙ(??_SA.ALD) (*.ALD)"), Edit7->text(),
-               QStringLiteral("ALD")});
+    ui::FileRequest request{QStringLiteral("名前を付けて保存"),
+                            QStringLiteral("ｼﾅﾘｵALDﾌｧｲﾙ(??_SA.ALD) (*.ALD)"), Edit7->text(),
+                            QStringLiteral("ALD")};
+    // Only a name is chosen here; the linker writes the archive later, so an
+    // existing one (the usual case after a first link) is no reason to ask.
+    request.confirmOverwrite = false;
+    const std::optional<QString> chosen = ui::seam().saveFile(this, request);
     if (!chosen)
         return;
     Edit7->setText(header::archiveName(QFileInfo(*chosen).absoluteFilePath(), QStringLiteral("_SA")));

@@ -338,7 +338,10 @@ TEST_F(HedlistTest, ArchiveButtonAppliesTheScenarioArchiveNameRule)
         dialog.Button8->click();
         ASSERT_EQ(seam->calls().size(), 1u);
         EXPECT_EQ(seam->calls()[0].kind, "saveFile");
+        EXPECT_EQ(seam->calls()[0].caption, "名前を付けて保存");
         EXPECT_EQ(seam->calls()[0].text, "ｼﾅﾘｵALDﾌｧｲﾙ(??_SA.ALD) (*.ALD)");
+        // Nothing is written on picking: an existing archive is not questioned.
+        EXPECT_FALSE(seam->calls()[0].confirmOverwrite);
         EXPECT_EQ(seam->calls()[0].extra, "/before/X_SA.ALD|ALD");
         EXPECT_EQ(dialog.Edit7->text(), QString::fromUtf8(c.expected));
     }

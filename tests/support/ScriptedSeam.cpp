@@ -48,6 +48,7 @@ std::optional<QString> ScriptedSeam::saveFile(QWidget *, const ui::FileRequest &
 {
     m_calls.push_back({"saveFile", request.title, request.filter,
                        request.initialPath + QLatin1Char('|') + request.defaultSuffix});
+    m_calls.back().confirmOverwrite = request.confirmOverwrite;
     return next<std::optional<QString>>("saveFile", std::nullopt);
 }
 

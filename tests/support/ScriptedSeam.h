@@ -21,6 +21,7 @@ public:
         ui::Buttons buttons = ui::Buttons::Ok;
         ui::Icon icon = ui::Icon::None;
         bool mustExist = true; // "openFile": only an existing file may be chosen
+        bool confirmOverwrite = true; // "saveFile": an existing file is questioned
     };
 
     using Reply = std::variant<ui::Answer, std::optional<QString>, bool,

@@ -225,6 +225,21 @@ TEST_F(HedlistTest, AnUnreadableFileIsReportedAndALaterOkCreatesIt)
     EXPECT_TRUE(written.endsWith("AUTO,END\r\n\r\n"));
 }
 
+TEST_F(HedlistTest, AFileThatCannotBeWrittenIsReportedAndTheDialogCloses)
+{
+    hed = folder + QStringLiteral("/なし/DIR.HED");
+    open();
+    setTexts(kPrevious);
+    seam->clear();
+    dialog.Button1->click();
+
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_EQ(seam->messages()[0].icon, ui::Icon::Error);
+    EXPECT_TRUE(seam->messages()[0].text.contains(hed));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(QFile::exists(hed));
+}
+
 TEST_F(HedlistTest, TheFileIsLoadedEachTimeTheDialogOpensButNotWhenItsPromptCloses)
 {
     testenv::writeFile(hed, "#CANT\r\n/a/C.HED\r\n/a/src/\r\n/a/obj/\r\n#NL\r\n/a/L.HED\r\n/a/obj/\r\n/a/X.ALD\r\n");

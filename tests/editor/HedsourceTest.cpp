@@ -227,6 +227,21 @@ TEST_F(HedsourceTest, AMissingCompilerHeaderIsReportedAndOkCreatesBothHeaders)
     EXPECT_EQ(unused(), QStringList({"a.adv"}));
 }
 
+TEST_F(HedsourceTest, ACompilerHeaderThatCannotBeWrittenLeavesTheLinkerHeaderAlone)
+{
+    QDir().mkpath(comp); // a folder where the compiler header should be
+    testenv::writeFile(link, "1,old.sco\r\n");
+    open();
+    seam->clear();
+    dialog.Button6->click();
+
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_EQ(seam->messages()[0].icon, ui::Icon::Error);
+    EXPECT_TRUE(seam->messages()[0].text.contains(comp));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(testenv::readFile(link), "1,old.sco\r\n");
+}
+
 TEST_F(HedsourceTest, AMissingSourceFolderIsReported)
 {
     comp = project + QStringLiteral("/なし/COMP.HED");

@@ -5,10 +5,12 @@
 #include "TagWord.h"
 #include "TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -116,6 +118,18 @@ TEST_F(AddInTest, TheWorkingFolderComesBeforeThePath)
     main->MusicALDONKA1Click();
     EXPECT_EQ(waitForLines(log, 1), QStringList{expectedLine()});
     EXPECT_EQ(waitForLines(log + ".path", 1).size(), 1);
+}
+
+TEST_F(AddInTest, TheEditorsOwnFolderComesFirst)
+{
+    const QString beside = QCoreApplication::applicationDirPath() + "/PIXA.exp";
+    ASSERT_FALSE(QFile::exists(beside));
+    auto remove = qScopeGuard([&] { QFile::remove(beside); });
+    writeFakeAddIn(beside, log);
+    writeFakeAddIn(work + "/PIXA.exp", log + ".work");
+    main->GraphicALDPIXA1Click();
+    EXPECT_EQ(waitForLines(log, 1), QStringList{expectedLine()});
+    EXPECT_FALSE(QFile::exists(log + ".work"));
 }
 
 TEST_F(AddInTest, AnAbsentAddInDoesNothingVisible)

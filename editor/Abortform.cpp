@@ -109,7 +109,7 @@ TAbortForm1::TAbortForm1(QWidget *parent)
 
     Label1 = centredLine(this, QStringLiteral("Ver 1.00"), 52);
     Label2 = centredLine(this, QStringLiteral("制作: VESK 開発プロジェクト"), 70);
-    Label4 = centredLine(this, QStringLiteral("System 3.x シナリオ作者のための開発ツール"), 86);
+    Label4 = centredLine(this, QStringLiteral("System 3.x のシナリオ作者が作り、保守しています"), 86);
 
     // The label draws the address blue and underlined and shows the hand
     // cursor over it; the click itself is ours, so Qt must not open it.

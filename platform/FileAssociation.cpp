@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Error.h"
+#include "XdgFolders.h"
 
 #include <QByteArrayList>
 #include <QDir>
@@ -15,19 +16,6 @@ namespace {
 
 const char desktopId[] = "vesk-adv.desktop";
 const char defaultGroup[] = "[Default Applications]";
-
-QString xdgFolder(const char *variable, const char *fallback)
-{
-    const QString xdg = qEnvironmentVariable(variable);
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
-        return xdg;
-    return QDir::homePath() + u'/' + QLatin1String(fallback);
-}
-
-QString dataHome()
-{
-    return xdgFolder("XDG_DATA_HOME", ".local/share");
-}
 
 QByteArray mimePackage()
 {
@@ -69,7 +57,7 @@ void updateMimeDatabase()
     child.setStandardInputFile(QProcess::nullDevice());
     child.setStandardOutputFile(QProcess::nullDevice());
     child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(tool, {dataHome() + QStringLiteral("/mime")});
+    child.start(tool, {xdg::dataHome() + QStringLiteral("/mime")});
     if (child.waitForStarted(-1))
         child.waitForFinished(-1);
 }
@@ -223,17 +211,17 @@ QString advMimeType()
 
 QString mimePackagePath()
 {
-    return dataHome() + QStringLiteral("/mime/packages/vesk-adv.xml");
+    return xdg::dataHome() + QStringLiteral("/mime/packages/vesk-adv.xml");
 }
 
 QString desktopEntryPath()
 {
-    return dataHome() + QStringLiteral("/applications/") + QLatin1String(desktopId);
+    return xdg::dataHome() + QStringLiteral("/applications/") + QLatin1String(desktopId);
 }
 
 QString mimeAppsListPath()
 {
-    return xdgFolder("XDG_CONFIG_HOME", ".config") + QStringLiteral("/mimeapps.list");
+    return xdg::configHome() + QStringLiteral("/mimeapps.list");
 }
 
 QString desktopExecLine(const QString &programPath)

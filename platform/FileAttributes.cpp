@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Error.h"
+#include "XdgFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,18 +11,6 @@
 #include <sys/stat.h>
 
 namespace files {
-
-namespace {
-
-QString dataHome()
-{
-    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
-        return xdg;
-    return QDir::homePath() + QStringLiteral("/.local/share");
-}
-
-} // namespace
 
 bool isReadOnly(const QString &path)
 {
@@ -45,7 +34,7 @@ void clearReadOnly(const QString &path)
 // may prepare or read, unlike a shared folder in /tmp.
 QString windowsFolder()
 {
-    const QString folder = dataHome() + QStringLiteral("/vesk/windows/");
+    const QString folder = xdg::dataHome() + QStringLiteral("/vesk/windows/");
     atomicfile::makeFolder(folder, 0700);
     return folder;
 }

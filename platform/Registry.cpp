@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "Error.h"
 #include "RegistryStore.h"
+#include "XdgFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,14 +11,6 @@
 namespace registry {
 
 namespace {
-
-QString configHome()
-{
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
-        return xdg;
-    return QDir::homePath() + QStringLiteral("/.config");
-}
 
 QString fullPath(Root root, const QString &path)
 {
@@ -62,7 +55,7 @@ Error invalidDataType(const QString &keyPath, const QString &valueName)
 
 QString storePath()
 {
-    return configHome() + QStringLiteral("/vesk/registry.reg");
+    return xdg::configHome() + QStringLiteral("/vesk/registry.reg");
 }
 
 QString rootName(Root root)

@@ -1,15 +1,37 @@
-// libFuzzer target over the registry store parser: any bytes must parse, and
-// what we write back must read back to the same store.
+// libFuzzer target over the registry store: any bytes must parse, an
+// unchanged store must write back the very same bytes, and a value set must
+// read back once the written store is read again.
+#include "Error.h"
 #include "RegistryStore.h"
 
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QByteArray written = registry::Store::parse(input).serialize();
-    if (registry::Store::parse(written).serialize() != written)
-        std::abort();
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    registry::Store store = registry::Store::parse(input);
+    check(store.bytes() == input);
+
+    const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\AliceSoft\\Sys36IDE");
+    const QString value = QStringLiteral("C:\\kit\\SLD.EXE");
+    try {
+        store.setString(key, QStringLiteral("Linker"), value);
+    } catch (const Error &) {
+        return 0; // the file's encoding cannot hold the line
+    }
+    const registry::Store again = registry::Store::parse(store.bytes());
+    const std::optional<registry::StoreValue> read = again.value(key, QStringLiteral("LINKER"));
+    check(read && read->kind == registry::StoreValue::Kind::String && read->data == value);
     return 0;
 }

@@ -48,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray after = profile::withValue(file, "VESK", "Link", value);
     check(profile::readValue(after, "vesk", "LINK") == value);
     check(profile::withValue(after, "VESK", "Link", value) == after);
-    check(changedWithinOneLine(file, after));
+    // In UTF-16 the bytes of a line break also occur inside other characters.
+    if (!file.startsWith("\xFF\xFE"))
+        check(changedWithinOneLine(file, after));
 
     const QByteArray other = profile::withValue(after, "PIXA", "ALD_FILE", QStringLiteral(" x "));
     check(profile::readValue(other, "PIXA", "ALD_FILE") == QStringLiteral(" x "));

@@ -78,22 +78,27 @@ bool TChildForm1::Saveas1Click()
     return true;
 }
 
-bool TChildForm1::FormClose()
+bool TChildForm1::mayClose()
 {
-    m_main->closeSearchDialogs();
     if (!m_editor->isModified())
         return true;
     switch (m_main->askToSave(FilePath)) {
     case ui::Answer::Yes:
-        // A cancelled dialog still closes; a failed write throws and keeps
-        // the window open.
+        // Only a save that took place lets the edits go: a cancelled dialog
+        // keeps the window open, and a failed write throws.
         Saveas1Click();
-        return true;
+        return !m_editor->isModified();
     case ui::Answer::No:
         return true;
     default:
         return false;
     }
+}
+
+bool TChildForm1::FormClose()
+{
+    m_main->closeSearchDialogs();
+    return mayClose();
 }
 
 void TChildForm1::closeEvent(QCloseEvent *event)

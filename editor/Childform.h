@@ -35,6 +35,9 @@ public:
     void Save1Click();
     // Save As: asks for a path, then saves. Returns false when cancelled.
     bool Saveas1Click();
+    // The save question of every way of closing: true when the text is
+    // unmodified, was saved, or the user lets its edits go.
+    bool mayClose();
     // The window's own close (close box, system close): the save question.
     // Returns true when the window may close.
     bool FormClose();

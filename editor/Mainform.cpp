@@ -448,24 +448,10 @@ ui::Answer TMainForm1::askToSave(const QString &filePath)
                        ui::Buttons::YesNoCancel, ui::Icon::Question);
 }
 
-bool TMainForm1::closeCurrentDocumentAsking()
+bool TMainForm1::closeDocumentAsking(TChildForm1 *document)
 {
-    TChildForm1 *document = ChildForm1();
-    if (!document)
-        return true;
-    if (document->editor()->isModified()) {
-        switch (askToSave(document->FilePath)) {
-        case ui::Answer::Yes:
-            // A cancelled dialog still closes; a failed write throws and
-            // keeps the window.
-            document->Saveas1Click();
-            break;
-        case ui::Answer::No:
-            break;
-        default:
-            return false;
-        }
-    }
+    if (!document->mayClose())
+        return false;
     delete document;
     return true;
 }
@@ -473,7 +459,8 @@ bool TMainForm1::closeCurrentDocumentAsking()
 void TMainForm1::Close1Click()
 {
     closeSearchDialogs();
-    closeCurrentDocumentAsking();
+    if (TChildForm1 *document = ChildForm1())
+        closeDocumentAsking(document);
 }
 
 void TMainForm1::Save1Click()
@@ -503,7 +490,14 @@ void TMainForm1::Exit1Click()
 bool TMainForm1::FormClose()
 {
     closeSearchDialogs();
-    return closeCurrentDocumentAsking();
+    // The current document is the newest, so going from newest to oldest
+    // asks about it first. Unmodified windows go with the main window.
+    const QList<TChildForm1 *> open = documents();
+    for (auto it = open.crbegin(); it != open.crend(); ++it) {
+        if ((*it)->editor()->isModified() && !closeDocumentAsking(*it))
+            return false;
+    }
+    return true;
 }
 
 void TMainForm1::closeEvent(QCloseEvent *event)

@@ -178,8 +178,9 @@ public:
     // selection as one undoable edit, like a paste.
     void InsertCommandText(const QString &text);
 
-    // Closing the main window (by Exit, the close box or the system).
-    // Returns false when the user cancelled.
+    // Closing the main window (by Exit, the close box or the system): asks
+    // about every modified document, the current one first, then from newest
+    // to oldest. Returns false when one of them stays open.
     bool FormClose();
 
 protected:
@@ -199,9 +200,10 @@ private:
     void closeSearchDialogs();
     // "<path>への変更を保存しますか？" with Yes, No and Cancel.
     ui::Answer askToSave(const QString &filePath);
-    // Closes the current document after the save question; false when the
-    // user cancelled. A failed save throws and keeps the window.
-    bool closeCurrentDocumentAsking();
+    // Destroys the document after the save question; false when it stays
+    // open (the user cancelled the question or the save). A failed save
+    // throws and keeps the window.
+    bool closeDocumentAsking(TChildForm1 *document);
     void replaceAllInCurrent();
     void tile(Qt::Orientation stacking);
     // Runs the find step with the options and text of a find or replace dialog.

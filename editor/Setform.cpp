@@ -299,7 +299,7 @@ void TSetForm1::Button3Click() { showToolPath(mainForm().LinkerPath); }
 void TSetForm1::BitBtn3Click()
 {
     // A failure ends the saving where it happened, and the dialog closes all
-    // the same: what was written stays written.
+    // the same; its fields keep what the user entered for the next opening.
     try {
         saveSettings();
     } catch (...) {
@@ -312,20 +312,24 @@ void TSetForm1::BitBtn3Click()
 void TSetForm1::saveSettings()
 {
     TMainForm1 &main = mainForm();
-    SettingsFile settings(main.SettingsFolder);
-    settings.writeBool(kSection, QStringLiteral("Next"), CheckBox1->isChecked());
-    settings.writeBool(kSection, QStringLiteral(".ADV"), CheckBox2->isChecked());
-    settings.writeBool(kSection, QStringLiteral("Flat"), CheckBox3->isChecked());
-    settings.writeText(kSection, QStringLiteral("DIR.HED"), main.DirHedPath);
-    settings.writeText(kSection, QStringLiteral("Compile"), main.CompilerPath);
-    settings.writeText(kSection, QStringLiteral("Link"), main.LinkerPath);
-    settings.writeText(kSection, QStringLiteral("Decoad"), main.DecoderPath);
-    settings.writeText(kSection, QStringLiteral("Pmss"), Edit2->text());
-
+    int kitKind = main.KitKind;
     for (std::size_t i = 0; i < kKits.size(); ++i)
         if (m_kitRadios[i]->isChecked())
-            main.KitKind = kKits[i].tag;
-    settings.writeInteger(kSection, QStringLiteral("System"), main.KitKind);
+            kitKind = kKits[i].tag;
+    // One change of the file: a value it cannot hold leaves it as it was.
+    SettingsFile(main.SettingsFolder)
+        .writeTexts(kSection, {
+                                  {QStringLiteral("Next"), SettingsFile::boolText(CheckBox1->isChecked())},
+                                  {QStringLiteral(".ADV"), SettingsFile::boolText(CheckBox2->isChecked())},
+                                  {QStringLiteral("Flat"), SettingsFile::boolText(CheckBox3->isChecked())},
+                                  {QStringLiteral("DIR.HED"), main.DirHedPath},
+                                  {QStringLiteral("Compile"), main.CompilerPath},
+                                  {QStringLiteral("Link"), main.LinkerPath},
+                                  {QStringLiteral("Decoad"), main.DecoderPath},
+                                  {QStringLiteral("Pmss"), Edit2->text()},
+                                  {QStringLiteral("System"), QString::number(kitKind)},
+                              });
+    main.KitKind = kitKind;
 
     main.InsertNewline = CheckBox1->isChecked();
     main.AssociateAdv = CheckBox2->isChecked();

@@ -32,8 +32,7 @@ Store loadStore()
 }
 
 // Read, change and write back under the store's lock, so that two programs
-// writing at once both keep their change. `change` returns false when it
-// changed nothing.
+// writing at once both keep their change.
 template<typename Change>
 void modifyStore(Change change)
 {
@@ -41,8 +40,9 @@ void modifyStore(Change change)
     atomicfile::makeFolder(QFileInfo(path).path());
     atomicfile::LockedFile file(path);
     Store store = Store::parse(file.contents());
-    if (change(store))
-        file.replace(store.serialize());
+    change(store);
+    if (store.bytes() != file.contents())
+        file.replace(store.bytes());
 }
 
 Error invalidDataType(const QString &keyPath, const QString &valueName)
@@ -84,9 +84,8 @@ std::optional<Key> Key::open(Root root, const QString &path)
 Key Key::create(Root root, const QString &path)
 {
     const QString full = checkedFullPath(root, path);
-    Store current = loadStore();
-    if (current.ensure(full))
-        modifyStore([&](Store &store) { return store.ensure(full); });
+    if (!loadStore().exists(full))
+        modifyStore([&](Store &store) { store.create(full); });
     return Key(root, path);
 }
 
@@ -95,18 +94,16 @@ void Key::remove(Root root, const QString &path)
     const QString full = fullPath(root, path);
     if (full == rootName(root) || !loadStore().exists(full))
         return;
-    modifyStore([&](Store &store) { return store.remove(full); });
+    modifyStore([&](Store &store) { store.remove(full); });
 }
 
 std::optional<QString> Key::readString(const QString &valueName) const
 {
     const QString full = fullPath(m_root, m_path);
-    const Store store = loadStore();
-    const StoreSection *section = store.section(full);
-    const StoreEntry *value = section ? section->value(valueName) : nullptr;
+    const std::optional<StoreValue> value = loadStore().value(full, valueName);
     if (!value)
         return std::nullopt;
-    if (value->kind != StoreEntry::Kind::String)
+    if (value->kind != StoreValue::Kind::String)
         throw invalidDataType(full, valueName);
     return value->data;
 }
@@ -114,11 +111,7 @@ std::optional<QString> Key::readString(const QString &valueName) const
 void Key::writeString(const QString &valueName, const QString &value)
 {
     const QString full = checkedFullPath(m_root, m_path);
-    modifyStore([&](Store &store) {
-        store.ensure(full);
-        store.sectionCreated(full).setString(valueName, value);
-        return true;
-    });
+    modifyStore([&](Store &store) { store.setString(full, valueName, value); });
 }
 
 } // namespace registry

@@ -3,9 +3,10 @@
 #include <QString>
 #include <optional>
 
-// The registry, kept on Linux as a REGEDIT4 text file (UTF-8) at
-// $XDG_CONFIG_HOME/vesk/registry.reg. A user registers a kit by writing its
-// key there, or by dropping a `reg export` file from Windows in its place.
+// The registry, kept on Linux as a REGEDIT4 text file at
+// $XDG_CONFIG_HOME/vesk/registry.reg, in the encoding it was written in. A
+// user registers a kit by writing its key there, or by dropping a `reg
+// export` file from Windows in its place.
 // Key and value names match without regard to case. Every call reads the
 // store afresh; every write rewrites it atomically under a lock, so the three
 // programs may use it at the same time.
@@ -36,6 +37,7 @@ public:
     // that is not a string throws the registry's invalid data type error.
     std::optional<QString> readString(const QString &valueName) const;
     // "" names the default value. Creates the key when it has been removed.
+    // Throws Error naming the value when the store's encoding cannot hold it.
     void writeString(const QString &valueName, const QString &value);
 
     Root root() const { return m_root; }

@@ -1,34 +1,56 @@
 #include "RegistryStore.h"
 
+#include "Error.h"
+
 #include <QStringDecoder>
 #include <QStringList>
 
-#include <utility>
+#include <algorithm>
 
 namespace registry {
 
 namespace {
+
+using textencoding::Encoding;
 
 bool sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool isBelow(const QString &path, const QString &ancestor)
+QString folded(const QString &name)
 {
-    return path.size() > ancestor.size() && path.at(ancestor.size()) == u'\\'
-           && path.startsWith(ancestor, Qt::CaseInsensitive);
+    return name.toCaseFolded();
 }
 
-QString decode(const QByteArray &bytes)
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder(bytes);
+    return !decoder.hasError();
+}
+
+// The encoding a Windows tool or an editor wrote the file in, and the length
+// of its byte-order mark. `reg export` writes UTF-16LE with a mark; a file
+// that starts with an ASCII character and a zero byte is UTF-16LE that lost
+// it. A REGEDIT4 export from a Japanese Windows is code page 932, which is
+// seldom valid UTF-8.
+std::pair<Encoding, qsizetype> detectEncoding(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
-    if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringDecoder::Utf16BE)(bytes.mid(2));
+        return {Encoding::Utf16LE, 2};
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    return QString::fromUtf8(bytes);
+        return {Encoding::Utf8, 3};
+    if (bytes.size() >= 2 && bytes.at(0) != 0 && bytes.at(1) == 0)
+        return {Encoding::Utf16LE, 0};
+    if (isValidUtf8(bytes))
+        return {Encoding::Utf8, 0};
+    return {Encoding::Cp932, 0};
+}
+
+qsizetype unitWidth(Encoding encoding)
+{
+    return encoding == Encoding::Utf16LE ? 2 : 1;
 }
 
 // A quoted text starting at `pos` (which holds the opening quote). The
@@ -86,17 +108,11 @@ void skipBlanks(const QString &line, qsizetype &pos)
         ++pos;
 }
 
-bool isHeaderLine(const QString &line)
-{
-    return line == QLatin1String("REGEDIT4")
-           || line.startsWith(QLatin1String("Windows Registry Editor Version"));
-}
-
 // What one value line of a section says.
 struct ValueLine
 {
     enum class Kind { Set, Delete, Unreadable } kind = Kind::Unreadable;
-    StoreEntry entry;
+    StoreValue entry;
 };
 
 ValueLine readValueLine(const QString &line)
@@ -119,54 +135,21 @@ ValueLine readValueLine(const QString &line)
         qsizetype at = 0;
         if (!readQuoted(rest, at, result.entry.data))
             return result;
-        result.entry.kind = StoreEntry::Kind::String;
+        result.entry.kind = StoreValue::Kind::String;
     } else if (rest == QLatin1String("-")) {
         result.kind = ValueLine::Kind::Delete;
         return result;
     } else {
-        result.entry.kind = StoreEntry::Kind::Other;
+        result.entry.kind = StoreValue::Kind::Other;
         result.entry.data = rest;
     }
     result.kind = ValueLine::Kind::Set;
     return result;
 }
 
-void removeValue(StoreSection &section, const QString &name)
+QString valueLineText(const QString &name, const QString &text)
 {
-    section.entries.removeIf([&](const StoreEntry &e) {
-        return e.kind != StoreEntry::Kind::Line && sameName(e.name, name);
-    });
-}
-
-void setValue(StoreSection &section, const StoreEntry &entry)
-{
-    for (StoreEntry &e : section.entries) {
-        if (e.kind != StoreEntry::Kind::Line && sameName(e.name, entry.name)) {
-            e.kind = entry.kind;
-            e.data = entry.data;
-            return;
-        }
-    }
-    section.entries.append(entry);
-}
-
-// Binary values (hex:, hex(n):) run over several lines, each but the last
-// ending in a backslash. A line that cannot continue them (blank, a key) ends
-// them.
-QString joinContinuation(const QStringList &lines, qsizetype &index, QString data)
-{
-    const bool binary = data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive);
-    while (binary && data.endsWith(u'\\')) {
-        data.chop(1);
-        const QString next = index + 1 < lines.size() ? lines.at(index + 1).trimmed() : QString();
-        if (next.isEmpty() || next.startsWith(u'['))
-            break;
-        ++index;
-        data += next;
-    }
-    while (!data.isEmpty() && (data.back().isSpace() || data.back() == u'\\'))
-        data.chop(1);
-    return data;
+    return (name.isEmpty() ? QStringLiteral("@") : quoted(name)) + u'=' + quoted(text);
 }
 
 } // namespace
@@ -195,146 +178,254 @@ QString canonicalKeyPath(const QString &path)
     return parts.join(u'\\');
 }
 
-const StoreEntry *StoreSection::value(const QString &name) const
-{
-    for (const StoreEntry &e : entries) {
-        if (e.kind != StoreEntry::Kind::Line && sameName(e.name, name))
-            return &e;
-    }
-    return nullptr;
-}
-
-void StoreSection::setString(const QString &name, const QString &text)
-{
-    setValue(*this, StoreEntry{StoreEntry::Kind::String, name, text});
-}
-
 Store Store::parse(const QByteArray &bytes)
 {
+    const auto [encoding, markSize] = detectEncoding(bytes);
+    return parsed(bytes, encoding, markSize);
+}
+
+Store Store::parsed(const QByteArray &bytes, Encoding encoding, qsizetype markSize)
+{
     Store store;
-    const QStringList lines = decode(bytes).split(u'\n');
-    qsizetype current = -1; // the section the value lines belong to; -1: none
-    bool firstLine = true;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.isEmpty())
-            continue;
-        if (std::exchange(firstLine, false) && isHeaderLine(line))
-            continue;
-        if (line.startsWith(u'[')) {
-            const qsizetype close = line.lastIndexOf(u']');
-            if (close > 0) {
-                const QString path = canonicalKeyPath(line.mid(1, close - 1));
-                current = -1;
-                if (path.startsWith(u'-')) {
-                    store.remove(canonicalKeyPath(path.mid(1)));
-                    continue;
-                }
-                if (path.isEmpty())
-                    continue;
-                store.sectionCreated(path);
-                for (current = 0; !sameName(store.sections.at(current).path, path); ++current) {}
-                continue;
-            }
-        }
-        if (current < 0)
-            continue; // outside any key, or inside a removed one
-        StoreSection &section = store.sections[current];
-        if (line.startsWith(u';')) {
-            section.entries.append(StoreEntry{StoreEntry::Kind::Line, {}, line});
-            continue;
-        }
-        ValueLine value = readValueLine(line);
-        switch (value.kind) {
-        case ValueLine::Kind::Set:
-            if (value.entry.kind == StoreEntry::Kind::Other) {
-                value.entry.data = joinContinuation(lines, i, value.entry.data);
-                if (value.entry.data == QLatin1String("-")) {
-                    removeValue(section, value.entry.name);
-                    break;
-                }
-            }
-            setValue(section, value.entry);
-            break;
-        case ValueLine::Kind::Delete:
-            removeValue(section, value.entry.name);
-            break;
-        case ValueLine::Kind::Unreadable:
-            section.entries.append(StoreEntry{StoreEntry::Kind::Line, {}, line});
-            break;
-        }
-    }
+    store.m_bytes = bytes;
+    store.m_encoding = encoding;
+    store.m_markSize = markSize;
+    store.splitLines();
+    store.readLines();
     return store;
 }
 
-QByteArray Store::serialize() const
+void Store::splitLines()
 {
-    QString text = QStringLiteral("REGEDIT4\n");
-    for (const StoreSection &section : sections) {
-        text += u'\n' + (u'[' + section.path + u']') + u'\n';
-        for (const StoreEntry &e : section.entries) {
-            if (e.kind == StoreEntry::Kind::Line) {
-                text += e.data;
-            } else {
-                text += e.name.isEmpty() ? QStringLiteral("@") : quoted(e.name);
-                text += u'=';
-                text += e.kind == StoreEntry::Kind::String ? quoted(e.data) : e.data;
-            }
-            text += u'\n';
+    const qsizetype width = unitWidth(m_encoding);
+    const char *s = m_bytes.constData();
+    const qsizetype size = m_bytes.size();
+    const qsizetype wholeUnits = size - (size - m_markSize) % width;
+    const auto unit = [&](qsizetype at) -> char16_t {
+        return width == 1 ? uint8_t(s[at]) : char16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8);
+    };
+    for (qsizetype at = m_markSize; at < size;) {
+        const qsizetype begin = at;
+        while (at < wholeUnits && unit(at) != u'\r' && unit(at) != u'\n')
+            at += width;
+        if (at >= wholeUnits) {
+            m_lines.append({begin, size, size}); // an odd last byte stays with the last line
+            break;
         }
+        const qsizetype end = at;
+        const bool cr = unit(at) == u'\r';
+        at += width;
+        if (cr && at < wholeUnits && unit(at) == u'\n')
+            at += width;
+        m_lines.append({begin, end, at});
     }
-    return text.toUtf8();
 }
 
-const StoreSection *Store::section(const QString &keyPath) const
+QString Store::lineText(qsizetype index) const
 {
-    for (const StoreSection &s : sections) {
-        if (sameName(s.path, keyPath))
-            return &s;
-    }
-    return nullptr;
+    const Line &line = m_lines.at(index);
+    return textencoding::decode(m_encoding, QByteArrayView(m_bytes).sliced(line.begin, line.end - line.begin));
 }
 
-StoreSection &Store::sectionCreated(const QString &keyPath)
+void Store::readLines()
 {
-    for (StoreSection &s : sections) {
-        if (sameName(s.path, keyPath))
-            return s;
+    KeyState *current = nullptr; // the key the lines belong to
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const QString line = lineText(i).trimmed();
+        if (line.startsWith(u'[') && line.lastIndexOf(u']') > 0) {
+            if (current)
+                current->sections.last().end = i;
+            current = nullptr;
+            const QString path = canonicalKeyPath(line.mid(1, line.lastIndexOf(u']') - 1));
+            if (path.startsWith(u'-'))
+                removeFromState(canonicalKeyPath(path.mid(1)));
+            else if (!path.isEmpty()) { // a key line we cannot read leaves what follows to no key
+                KeyState &key = m_keys[folded(path)];
+                if (key.path.isEmpty())
+                    key.path = path;
+                key.sections.append({i, m_lines.size()});
+                key.lastValueLine = i;
+                current = &key;
+            }
+            continue;
+        }
+        if (!current || line.isEmpty() || line.startsWith(u';'))
+            continue;
+        ValueLine value = readValueLine(line);
+        if (value.kind == ValueLine::Kind::Unreadable)
+            continue;
+        const qsizetype first = i;
+        bool removes = value.kind == ValueLine::Kind::Delete;
+        if (value.kind == ValueLine::Kind::Set && value.entry.kind == StoreValue::Kind::Other) {
+            value.entry.data = joinedContinuation(i, value.entry.data);
+            removes = value.entry.data == QLatin1String("-");
+        }
+        current->lastValueLine = i;
+        if (removes)
+            current->values.remove(folded(value.entry.name));
+        else
+            current->values.insert(folded(value.entry.name), ValueLines{value.entry, first, i});
     }
-    sections.append(StoreSection{keyPath, {}});
-    return sections.last();
+}
+
+// Binary values (hex:, hex(n):) run over several lines, each but the last
+// ending in a backslash. A line that cannot continue them (blank, a key) ends
+// them. `index` moves to the value's last line.
+QString Store::joinedContinuation(qsizetype &index, QString data) const
+{
+    const bool binary = data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive);
+    while (binary && data.endsWith(u'\\')) {
+        data.chop(1);
+        const QString next = index + 1 < m_lines.size() ? lineText(index + 1).trimmed() : QString();
+        if (next.isEmpty() || next.startsWith(u'['))
+            break;
+        ++index;
+        data += next;
+    }
+    while (!data.isEmpty() && (data.back().isSpace() || data.back() == u'\\'))
+        data.chop(1);
+    return data;
+}
+
+void Store::removeFromState(const QString &keyPath)
+{
+    if (keyPath.isEmpty())
+        return;
+    const QString key = folded(keyPath);
+    const QString below = key + u'\\';
+    m_keys.erase(key);
+    for (auto it = m_keys.lower_bound(below); it != m_keys.end() && it->first.startsWith(below);)
+        it = m_keys.erase(it);
+}
+
+const Store::KeyState *Store::key(const QString &keyPath) const
+{
+    const auto it = m_keys.find(folded(canonicalKeyPath(keyPath)));
+    return it == m_keys.end() ? nullptr : &it->second;
 }
 
 bool Store::exists(const QString &keyPath) const
 {
-    for (const StoreSection &s : sections) {
-        if (sameName(s.path, keyPath) || isBelow(s.path, keyPath))
-            return true;
-    }
-    return false;
+    const QString key = folded(canonicalKeyPath(keyPath));
+    if (key.isEmpty())
+        return false;
+    if (m_keys.count(key))
+        return true;
+    const QString below = key + u'\\';
+    const auto it = m_keys.lower_bound(below);
+    return it != m_keys.end() && it->first.startsWith(below);
 }
 
-bool Store::ensure(const QString &keyPath)
+std::optional<StoreValue> Store::value(const QString &keyPath, const QString &name) const
 {
-    const QStringList parts = keyPath.split(u'\\');
-    bool added = false;
-    for (qsizetype n = 2; n <= parts.size(); ++n) {
-        const QString path = parts.first(n).join(u'\\');
-        if (!section(path)) {
-            sections.append(StoreSection{path, {}});
-            added = true;
-        }
+    const KeyState *state = key(keyPath);
+    if (!state)
+        return std::nullopt;
+    const auto it = state->values.constFind(folded(name));
+    if (it == state->values.cend())
+        return std::nullopt;
+    return it->value;
+}
+
+QByteArray Store::encoded(const QString &text, const QString &refused) const
+{
+    if (const std::optional<QString> character = textencoding::firstUnencodable(m_encoding, text))
+        throw Error(refused + textencoding::unencodableReason(m_encoding, *character));
+    return textencoding::encode(m_encoding, text);
+}
+
+QByteArray Store::lineEnd() const
+{
+    for (const Line &line : m_lines) {
+        if (line.next > line.end)
+            return m_bytes.mid(line.end, line.next - line.end);
     }
-    return added;
+    return textencoding::encode(m_encoding, m_encoding == Encoding::Utf16LE ? QStringLiteral("\r\n")
+                                                                             : QStringLiteral("\n"));
+}
+
+qsizetype Store::wholeUnitsEnd() const
+{
+    return m_bytes.size() - (m_bytes.size() - m_markSize) % unitWidth(m_encoding);
+}
+
+void Store::changeBytes(qsizetype from, qsizetype to, const QByteArray &with)
+{
+    QByteArray bytes = m_bytes;
+    bytes.replace(from, to - from, with);
+    *this = parsed(bytes, m_encoding, m_markSize);
+}
+
+void Store::appendKey(const QString &keyPath, const QByteArray &valueLine)
+{
+    const QByteArray end = lineEnd();
+    QByteArray added;
+    if (m_lines.isEmpty())
+        added += encoded(m_encoding == Encoding::Utf16LE ? QStringLiteral("Windows Registry Editor Version 5.00")
+                                                         : QStringLiteral("REGEDIT4"),
+                         {})
+                 + end;
+    else if (m_lines.last().end == m_lines.last().next)
+        added += end;
+    added += end;
+    added += encoded(u'[' + keyPath + u']', QStringLiteral("レジストリキー \"%1\" を作成できません: ").arg(keyPath));
+    added += end;
+    if (!valueLine.isEmpty())
+        added += valueLine + end;
+    changeBytes(wholeUnitsEnd(), wholeUnitsEnd(), added);
+}
+
+bool Store::create(const QString &keyPath)
+{
+    if (exists(keyPath))
+        return false;
+    appendKey(canonicalKeyPath(keyPath), {});
+    return true;
+}
+
+void Store::setString(const QString &keyPath, const QString &name, const QString &text)
+{
+    const QString path = canonicalKeyPath(keyPath);
+    const KeyState *state = key(path);
+    const auto existing = state ? state->values.constFind(folded(name)) : QHash<QString, ValueLines>::const_iterator();
+    const bool replaces = state && existing != state->values.cend();
+    const QString refused = QStringLiteral("レジストリ値 \"%1\" (%2) を書き込めません: ")
+                                .arg(name.isEmpty() ? QStringLiteral("(既定)") : name, path);
+    const QByteArray line = encoded(valueLineText(replaces ? existing->value.name : name, text), refused);
+    if (replaces) {
+        changeBytes(m_lines.at(existing->first).begin, m_lines.at(existing->last).end, line);
+    } else if (state) {
+        const Line &after = m_lines.at(state->lastValueLine);
+        const qsizetype at = std::min(after.next, wholeUnitsEnd());
+        changeBytes(at, at, after.next > after.end ? line + lineEnd() : lineEnd() + line);
+    } else {
+        appendKey(path, line);
+    }
 }
 
 bool Store::remove(const QString &keyPath)
 {
-    if (keyPath.isEmpty())
+    const QString key = folded(canonicalKeyPath(keyPath));
+    if (key.isEmpty())
         return false;
-    return sections.removeIf([&](const StoreSection &s) {
-        return sameName(s.path, keyPath) || isBelow(s.path, keyPath);
-    }) > 0;
+    QList<Section> sections;
+    if (const auto it = m_keys.find(key); it != m_keys.end())
+        sections += it->second.sections;
+    const QString below = key + u'\\';
+    for (auto it = m_keys.lower_bound(below); it != m_keys.end() && it->first.startsWith(below); ++it)
+        sections += it->second.sections;
+    if (sections.isEmpty())
+        return false;
+    std::sort(sections.begin(), sections.end(), [](const Section &a, const Section &b) { return a.header < b.header; });
+    QByteArray kept;
+    qsizetype from = 0;
+    for (const Section &section : sections) {
+        kept.append(QByteArrayView(m_bytes).sliced(from, m_lines.at(section.header).begin - from));
+        from = section.end < m_lines.size() ? m_lines.at(section.end).begin : m_bytes.size();
+    }
+    kept.append(QByteArrayView(m_bytes).sliced(from));
+    *this = parsed(kept, m_encoding, m_markSize);
+    return true;
 }
 
 } // namespace registry

@@ -1,64 +1,119 @@
 #pragma once
 
+#include "TextEncoding.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
-// The registry store file in memory: the text of a REGEDIT4 file (or of a
-// Windows `reg export`, "Windows Registry Editor Version 5.00", UTF-16LE)
-// read into keys and values, and written back as UTF-8 REGEDIT4. Values that
-// are not strings (dword:, hex:, hex(n):) and comment lines are kept as they
-// stand, so rewriting the store loses nothing it understood.
+#include <map>
+#include <optional>
+
+// The registry store file: a REGEDIT4 file, or a Windows `reg export`
+// ("Windows Registry Editor Version 5.00"), as users and Windows tools write
+// it. It is read in the encoding it came in (UTF-16LE or UTF-8, with or without
+// a byte-order mark, or code page 932 when it is not UTF-8) with CR LF, LF or
+// lone CR line ends, and a change touches only the lines of the value or key
+// it changes: every other byte of the file stays as it was, lines we do not
+// understand and values under a key line we cannot read included.
+//
+// The file is read the way the registry editor imports it, top to bottom:
+// "[key]" opens a key (and makes its parents exist), "[-key]" removes it with
+// its subkeys, "name"=- removes a value, and a later value of the same name
+// wins. Binary values run on over lines that end in "\".
 namespace registry {
 
-struct StoreEntry
+struct StoreValue
 {
     enum class Kind {
-        String, // a "name"="text" value
-        Other,  // a value of another type; data is the text after '='
-        Line,   // a comment or a line we do not understand, kept whole
+        String, // "name"="text"; data is the text
+        Other,  // dword:, hex:, hex(n):; data is the text after '=', continued lines joined
     };
-    Kind kind = Kind::Line;
+    Kind kind = Kind::String;
     QString name; // "" is the default value (written @)
     QString data;
-};
-
-struct StoreSection
-{
-    QString path; // the full key path, starting with the root's name
-    QList<StoreEntry> entries;
-
-    const StoreEntry *value(const QString &name) const;
-    void setString(const QString &name, const QString &text);
 };
 
 class Store
 {
 public:
-    // Any bytes are accepted; what does not parse is passed over or kept as
-    // a line.
+    // Any bytes are accepted.
     static Store parse(const QByteArray &bytes);
-    QByteArray serialize() const;
+    // The file as it is now: the bytes given to parse() until something
+    // changed.
+    const QByteArray &bytes() const { return m_bytes; }
+    textencoding::Encoding encoding() const { return m_encoding; }
 
-    // Full key paths ("HKEY_CURRENT_USER\Software\AliceSoft"); names match
-    // without regard to case.
-    const StoreSection *section(const QString &keyPath) const;
-    StoreSection &sectionCreated(const QString &keyPath);
-    // A key exists when it or any key below it has a section.
+    // Full key paths ("HKEY_CURRENT_USER\Software\AliceSoft") in canonical
+    // form; key and value names match without regard to case.
+    // A key exists when it or any key below it has a key line.
     bool exists(const QString &keyPath) const;
-    // Gives the key and each missing parent below the root a section of its
-    // own, as the Windows registry editor writes them; false when all were
-    // there.
-    bool ensure(const QString &keyPath);
-    // Removes the key and all keys below it; false when there was none.
+    std::optional<StoreValue> value(const QString &keyPath, const QString &name) const;
+
+    // The changes throw Error naming the value or key, and leave the store as
+    // it was, when the file's encoding cannot hold a character of it.
+    // Adds the key at the end of the file; false when it existed.
+    bool create(const QString &keyPath);
+    // Replaces the lines of the value, or adds its line after the key's last
+    // value, or adds the key with it at the end of the file.
+    void setString(const QString &keyPath, const QString &name, const QString &text);
+    // Removes the lines of the key and of all keys below it; false when there
+    // was none.
     bool remove(const QString &keyPath);
 
-    QList<StoreSection> sections;
+private:
+    // Byte offsets of one line: its text [begin, end), its line end [end, next).
+    struct Line
+    {
+        qsizetype begin, end, next;
+    };
+    struct ValueLines
+    {
+        StoreValue value;
+        qsizetype first, last; // line indices
+    };
+    struct Section
+    {
+        qsizetype header, end; // line indices, the end excluded
+    };
+    struct KeyState
+    {
+        QString path;
+        QList<Section> sections;            // the key's lines since it was last removed
+        QHash<QString, ValueLines> values;  // by case-folded name
+        qsizetype lastValueLine = 0;        // where a new value goes after
+    };
+
+    static Store parsed(const QByteArray &bytes, textencoding::Encoding encoding, qsizetype markSize);
+    void splitLines();
+    void readLines();
+    QString lineText(qsizetype index) const;
+    QString joinedContinuation(qsizetype &index, QString data) const;
+    // The text in the file's encoding; refused (the start of the error text)
+    // names what is written when a character cannot be held.
+    QByteArray encoded(const QString &text, const QString &refused) const;
+    // The file's own line end, for the lines we add.
+    QByteArray lineEnd() const;
+    // Where the file's whole characters end: an odd last byte of a UTF-16 file
+    // stays behind what we add.
+    qsizetype wholeUnitsEnd() const;
+    void changeBytes(qsizetype from, qsizetype to, const QByteArray &with);
+    void appendKey(const QString &keyPath, const QByteArray &valueLine);
+    const KeyState *key(const QString &keyPath) const;
+    void removeFromState(const QString &keyPath);
+
+    QByteArray m_bytes;
+    textencoding::Encoding m_encoding = textencoding::Encoding::Utf8;
+    qsizetype m_markSize = 0;
+    QList<Line> m_lines;
+    // Live keys by case-folded path; sorted, so that a key's subkeys follow it.
+    std::map<QString, KeyState> m_keys;
 };
 
 // A key path with single backslashes, no leading or trailing ones, names
-// without surrounding blanks, and the
-// root abbreviations (HKCU, HKCR, HKLM) spelled out.
+// without surrounding blanks, and the root abbreviations (HKCU, HKCR, HKLM)
+// spelled out.
 QString canonicalKeyPath(const QString &path);
 
 } // namespace registry

@@ -2,7 +2,9 @@
 
 #include "AtomicFile.h"
 #include "Codec.h"
+#include "Error.h"
 #include "Folders.h"
+#include "TextEncoding.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +15,117 @@
 namespace profile {
 
 namespace {
+
+using textencoding::Encoding;
+
+// A file that starts with a UTF-8 or UTF-16LE byte-order mark was written by
+// a Unicode editor or by the Windows profile functions, and stays so; code
+// page 932 is the format's own.
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
+const char kUtf16LEMark[] = "\xFF\xFE";
+
+// The file as the line parser reads it: 8-bit text in which a line break, a
+// blank, "=", "[" and a quote are single bytes that no character shares with
+// its first byte. UTF-16 units are held as one to three bytes shaped like
+// UTF-8, a surrogate on its own like any other unit, so that every unit comes
+// back exactly, paired or not.
+struct Text
+{
+    Encoding encoding = Encoding::Cp932;
+    QByteArray mark;
+    QByteArray body;
+    QByteArray tail; // the odd last byte of a UTF-16 file
+};
+
+QByteArray unitsToBytes(QStringView units)
+{
+    QByteArray out;
+    out.reserve(units.size());
+    for (const QChar c : units) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            out += char(u);
+        } else if (u < 0x800) {
+            out += char(0xC0 | u >> 6);
+            out += char(0x80 | (u & 0x3F));
+        } else {
+            out += char(0xE0 | u >> 12);
+            out += char(0x80 | (u >> 6 & 0x3F));
+            out += char(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+QString bytesToUnits(const QByteArray &bytes)
+{
+    const auto at = [&](qsizetype i) { return i < bytes.size() ? uint8_t(bytes.at(i)) & 0x3F : 0; };
+    QString out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto b = uint8_t(bytes.at(i));
+        if (b < 0x80) {
+            out += QChar(b);
+            i += 1;
+        } else if (b < 0xE0) {
+            out += QChar(char16_t((b & 0x1F) << 6 | at(i + 1)));
+            i += 2;
+        } else {
+            out += QChar(char16_t((b & 0x0F) << 12 | at(i + 1) << 6 | at(i + 2)));
+            i += 3;
+        }
+    }
+    return out;
+}
+
+Text textOf(const QByteArray &file)
+{
+    Text text;
+    if (file.startsWith(kUtf8Mark)) {
+        text.encoding = Encoding::Utf8;
+        text.mark = file.left(3);
+        text.body = file.mid(3);
+    } else if (file.startsWith(kUtf16LEMark)) {
+        text.encoding = Encoding::Utf16LE;
+        text.mark = file.left(2);
+        const QString units = textencoding::decode(Encoding::Utf16LE, QByteArrayView(file).sliced(2));
+        text.body = unitsToBytes(units);
+        text.tail = file.mid(2 + units.size() * 2);
+    } else {
+        text.body = file;
+    }
+    return text;
+}
+
+QByteArray fileOf(const Text &text)
+{
+    if (text.encoding != Encoding::Utf16LE)
+        return text.mark + text.body;
+    return text.mark + textencoding::encode(Encoding::Utf16LE, bytesToUnits(text.body)) + text.tail;
+}
+
+// The body's bytes of a text and back: UTF-16 units in their 8-bit shape.
+QString bodyDecode(Encoding encoding, const QByteArray &bytes)
+{
+    return encoding == Encoding::Utf16LE ? bytesToUnits(bytes) : textencoding::decode(encoding, bytes);
+}
+
+QByteArray bodyEncode(Encoding encoding, const QString &text)
+{
+    return encoding == Encoding::Utf16LE ? unitsToBytes(text) : textencoding::encode(encoding, text);
+}
+
+// A value that would read back as something else is not written at all: a
+// "?" in place of a character, or a value cut at a line break, would leave a
+// path that names another file.
+void checkStorable(Encoding encoding, const QString &key, const QString &value)
+{
+    const QString refused = QStringLiteral("設定 \"%1\" に値を書き込めません: ").arg(key);
+    if (value.contains(u'\r') || value.contains(u'\n'))
+        throw Error(refused + QStringLiteral("値に改行があります"));
+    if (const std::optional<QString> character = textencoding::firstUnencodable(encoding, value))
+        throw Error(refused + textencoding::unencodableReason(encoding, *character));
+}
 
 // One line of the file: its text is [begin, end); the next line starts at next.
 struct Line
@@ -63,13 +176,13 @@ bool sameName(const QString &a, const QString &b)
 }
 
 // The name of a section line "[name]" (up to its last "]"), else nullopt.
-std::optional<QString> sectionName(const QByteArray &file, const Line &line)
+std::optional<QString> sectionName(Encoding encoding, const QByteArray &file, const Line &line)
 {
     const qsizetype at = skipBlanks(file, line.begin, line.end);
     if (at == line.end || file.at(at) != '[')
         return std::nullopt;
     // "]" can be the second byte of a double-byte character: look in the text.
-    const QString text = cp932::decode(file.mid(at + 1, line.end - at - 1));
+    const QString text = bodyDecode(encoding, file.mid(at + 1, line.end - at - 1));
     qsizetype close = text.lastIndexOf(u']');
     if (close < 0)
         return std::nullopt;
@@ -91,14 +204,14 @@ struct Location
 };
 
 // Only the first section of the name counts, and in it the first key.
-Location locate(const QByteArray &file, const QString &section, const QString &key)
+Location locate(Encoding encoding, const QByteArray &file, const QString &section, const QString &key)
 {
     Location found;
     bool inSection = false;
     for (qsizetype at = 0; at < file.size();) {
         const Line line = lineFrom(file, at);
         at = line.next;
-        if (const std::optional<QString> name = sectionName(file, line)) {
+        if (const std::optional<QString> name = sectionName(encoding, file, line)) {
             if (inSection)
                 break;
             if (sameName(*name, section)) {
@@ -118,7 +231,7 @@ Location locate(const QByteArray &file, const QString &section, const QString &k
             continue;
         const qsizetype nameBegin = skipBlanks(file, line.begin, equals);
         const qsizetype nameEnd = trimBlanksBack(file, nameBegin, equals);
-        if (!sameName(cp932::decode(file.mid(nameBegin, nameEnd - nameBegin)), key))
+        if (!sameName(bodyDecode(encoding, file.mid(nameBegin, nameEnd - nameBegin)), key))
             continue;
         found.keyFound = true;
         found.valueBegin = skipBlanks(file, equals + 1, line.end);
@@ -154,13 +267,11 @@ QByteArray cutAtCharacter(const QByteArray &bytes, qsizetype maxBytes)
     return bytes.left(at);
 }
 
-// The stored form of a value: one line, and quoted where reading would
-// otherwise lose its surrounding blanks or quotes.
-QByteArray storedValue(const QString &value)
+// The stored form of a value: quoted where reading would otherwise lose its
+// surrounding blanks or quotes.
+QByteArray storedValue(Encoding encoding, const QString &value)
 {
-    QByteArray bytes = cp932::encode(value);
-    bytes.truncate(std::find_if(bytes.cbegin(), bytes.cend(), [](char c) { return c == '\r' || c == '\n'; })
-                   - bytes.cbegin());
+    const QByteArray bytes = bodyEncode(encoding, value);
     if (!bytes.isEmpty() && (isBlank(bytes.front()) || isBlank(bytes.back()) || isQuoted(bytes)))
         return '"' + bytes + '"';
     return bytes;
@@ -183,32 +294,42 @@ int digitValue(QChar c, int base)
 
 std::optional<QString> readValue(const QByteArray &file, const QString &section, const QString &key)
 {
-    const Location found = locate(file, section, key);
+    const Text text = textOf(file);
+    const Location found = locate(text.encoding, text.body, section, key);
     if (!found.keyFound)
         return std::nullopt;
-    const qsizetype end = trimBlanksBack(file, found.valueBegin, found.valueEnd);
-    QByteArray value = file.mid(found.valueBegin, end - found.valueBegin);
+    const qsizetype end = trimBlanksBack(text.body, found.valueBegin, found.valueEnd);
+    QByteArray value = text.body.mid(found.valueBegin, end - found.valueBegin);
     if (isQuoted(value))
         value = value.mid(1, value.size() - 2);
-    return cp932::decode(cutAtCharacter(value, kMaxValueBytes));
+    if (text.encoding == Encoding::Cp932)
+        return cp932::decode(cutAtCharacter(value, kMaxValueBytes));
+    return bodyDecode(text.encoding, value).left(kMaxValueBytes);
 }
 
 QByteArray withValue(const QByteArray &file, const QString &section, const QString &key, const QString &value)
 {
     static const QByteArray kLineBreak = QByteArrayLiteral("\r\n");
-    const Location found = locate(file, section, key);
-    if (found.keyFound)
-        return file.left(found.valueBegin) + storedValue(value) + file.mid(found.valueEnd);
-
-    const QByteArray keyLine = cp932::encode(key) + '=' + storedValue(value) + kLineBreak;
-    if (found.sectionFound)
-        return file.left(found.insertAt) + (found.insertNeedsBreak ? kLineBreak : QByteArray())
-               + keyLine + file.mid(found.insertAt);
-
-    QByteArray result = file;
+    Text text = textOf(file);
+    const Encoding encoding = text.encoding;
+    checkStorable(encoding, key, value);
+    const QByteArray &body = text.body;
+    const Location found = locate(encoding, body, section, key);
+    if (found.keyFound) {
+        text.body = body.left(found.valueBegin) + storedValue(encoding, value) + body.mid(found.valueEnd);
+        return fileOf(text);
+    }
+    const QByteArray keyLine = bodyEncode(encoding, key) + '=' + storedValue(encoding, value) + kLineBreak;
+    if (found.sectionFound) {
+        text.body = body.left(found.insertAt) + (found.insertNeedsBreak ? kLineBreak : QByteArray()) + keyLine
+                    + body.mid(found.insertAt);
+        return fileOf(text);
+    }
+    QByteArray result = body;
     if (!result.isEmpty() && !result.endsWith('\r') && !result.endsWith('\n'))
         result += kLineBreak;
-    return result + '[' + cp932::encode(section) + ']' + kLineBreak + keyLine;
+    text.body = result + '[' + bodyEncode(encoding, section) + ']' + kLineBreak + keyLine;
+    return fileOf(text);
 }
 
 std::optional<int> parseInteger(const QString &text)
@@ -281,8 +402,16 @@ bool SettingsFile::readBool(const QString &section, const QString &key, bool def
 
 void SettingsFile::writeText(const QString &section, const QString &key, const QString &value)
 {
+    writeTexts(section, {{key, value}});
+}
+
+void SettingsFile::writeTexts(const QString &section, const QList<std::pair<QString, QString>> &values)
+{
     atomicfile::update(path(), [&](const std::optional<QByteArray> &current) {
-        return profile::withValue(current.value_or(QByteArray()), section, key, value);
+        QByteArray file = current.value_or(QByteArray());
+        for (const auto &[key, value] : values)
+            file = profile::withValue(file, section, key, value);
+        return file;
     });
 }
 
@@ -293,5 +422,10 @@ void SettingsFile::writeInteger(const QString &section, const QString &key, int 
 
 void SettingsFile::writeBool(const QString &section, const QString &key, bool value)
 {
-    writeText(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    writeText(section, key, boolText(value));
+}
+
+QString SettingsFile::boolText(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
 }

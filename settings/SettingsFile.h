@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // The settings file shared by the three programs, in the profile (INI)
-// format, code page 932. Every access opens the file by its path and closes it
+// format: code page 932, or UTF-8 or UTF-16LE when the file starts with such a
+// byte-order mark. Every access opens the file by its path and closes it
 // again; nothing is kept open or cached between accesses.
 class SettingsFile
 {
@@ -20,10 +23,18 @@ public:
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
     bool readBool(const QString &section, const QString &key, bool defaultValue) const;
 
-    // Throws Error::cannotWrite naming the file when it cannot be written.
+    // Throws Error::cannotWrite naming the file when it cannot be written,
+    // and an Error naming the key and the character when the value would not
+    // read back the same (a line break, or a character the file's encoding
+    // cannot hold); the file is then left as it was.
     void writeText(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
-    void writeBool(const QString &section, const QString &key, bool value); // "1" / "0"
+    void writeBool(const QString &section, const QString &key, bool value);
+    // Several keys (key, text) in one change of the file: when one of them
+    // cannot be written, none is.
+    void writeTexts(const QString &section, const QList<std::pair<QString, QString>> &values);
+    // How writeBool stores a boolean: "1" or "0".
+    static QString boolText(bool value);
 
 private:
     QString m_folder;
@@ -41,8 +52,10 @@ inline constexpr int kMaxValueBytes = 2047;
 // kMaxValueBytes. nullopt when there is no such key.
 std::optional<QString> readValue(const QByteArray &file, const QString &section, const QString &key);
 
-// The file with the value of key in section set, every other byte as it was.
-// Creates the section and the key as needed; new lines end in CR LF.
+// The file with the value of key in section set, every other byte as it was
+// and in the file's encoding. Creates the section and the key as needed; new
+// lines end in CR LF. Throws Error naming the key and the character when the
+// value would not read back the same.
 QByteArray withValue(const QByteArray &file, const QString &section, const QString &key, const QString &value);
 
 // Decimal, or hexadecimal after "$" or "0x"; nullopt for anything else.

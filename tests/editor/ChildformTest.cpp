@@ -281,10 +281,10 @@ TEST_F(MainWindowTest, CloseQuestionAnswers)
     const Case cases[] = {
         {{ui::Answer::Cancel}, false, false},
         {{ui::Answer::No}, true, false},
-        {{ui::Answer::Yes, std::optional<QString>()}, true, false},   // Yes, then the dialog cancelled
+        {{ui::Answer::Yes, std::optional<QString>()}, false, false},   // Yes, then the dialog cancelled
         {{ui::Answer::Cancel}, false, true},
         {{ui::Answer::No}, true, true},
-        {{ui::Answer::Yes, std::optional<QString>()}, true, true},
+        {{ui::Answer::Yes, std::optional<QString>()}, false, true},
     };
     for (const Case &c : cases) {
         main.reset();
@@ -294,17 +294,14 @@ TEST_F(MainWindowTest, CloseQuestionAnswers)
         TChildForm1 *document = form.ChildForm1();
         document->editor()->replaceSelection(QStringLiteral("edit"));
         seam->clear();
-        for (const ScriptedSeam::Reply &reply : c.replies) {
-            if (auto *answer = std::get_if<ui::Answer>(&reply))
-                seam->answer(*answer);
-            else
-                seam->choose(std::get<std::optional<QString>>(reply));
-        }
+        seam->queue(c.replies);
         if (c.viaOwnCloseBox)
             document->close();
         else
             form.Close1->trigger();
         EXPECT_EQ(form.documentCount(), c.closes ? 0 : 1);
+        if (!c.closes)
+            EXPECT_TRUE(document->editor()->isModified());
         EXPECT_EQ(seam->messages()[0].text, QStringLiteral("新規作成1への変更を保存しますか？"));
         EXPECT_EQ(seam->messages()[0].caption, QStringLiteral("VESK"));
     }

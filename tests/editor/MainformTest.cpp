@@ -322,40 +322,63 @@ TEST_F(MainWindowTest, UnreadableDroppedPathStopsTheDrop)
     EXPECT_TRUE(seam->messages()[0].text.contains(missing));
 }
 
-TEST_F(MainWindowTest, ExitAsksAboutTheCurrentDocumentOnly)
+TEST_F(MainWindowTest, ExitAsksAboutEveryModifiedDocumentNewestFirst)
 {
-    TMainForm1 &form = start();
-    form.show();
-    form.New1Click();
-    form.ChildForm1()->editor()->replaceSelection(QStringLiteral("typed"));
-    form.New1Click();   // current, unmodified
-    EXPECT_TRUE(form.close());
-    EXPECT_TRUE(seam->calls().empty());
-}
-
-TEST_F(MainWindowTest, ExitWithModifiedCurrentDocument)
-{
+    // 新規作成1 is modified, 新規作成2 is not, 新規作成3 (the current one)
+    // is modified unless the case says otherwise.
     struct Case
     {
-        ui::Answer answer;
+        const char *what;
+        bool currentModified;
+        std::vector<ScriptedSeam::Reply> replies;
         bool closes;
+        QStringList asked;
+        QStringList stayOpen;
     };
-    for (Case c : {Case{ui::Answer::Cancel, false}, Case{ui::Answer::No, true}}) {
+    const QString saved = path(QStringLiteral("saved.adv"));
+    const Case cases[] = {
+        {"No to both", true, {ui::Answer::No, ui::Answer::No}, true, {"新規作成3", "新規作成1"}, {"新規作成2"}},
+        {"only another one modified", false, {ui::Answer::No}, true, {"新規作成1"}, {"新規作成2", "新規作成3"}},
+        {"Cancel at the first question", true, {ui::Answer::Cancel}, false, {"新規作成3"},
+         {"新規作成1", "新規作成2", "新規作成3"}},
+        {"Cancel at the second question", true, {ui::Answer::No, ui::Answer::Cancel}, false,
+         {"新規作成3", "新規作成1"}, {"新規作成1", "新規作成2"}},
+        {"Yes, then the save dialog cancelled", true, {ui::Answer::Yes, std::optional<QString>()}, false,
+         {"新規作成3"}, {"新規作成1", "新規作成2", "新規作成3"}},
+        {"Yes and saved, then No", true, {ui::Answer::Yes, std::optional(saved), ui::Answer::No}, true,
+         {"新規作成3", "新規作成1"}, {"新規作成2"}},
+    };
+    for (const Case &c : cases) {
         main.reset();
+        QFile::remove(saved);
         TMainForm1 &form = start();
         form.show();
-        form.New1Click();
-        form.New1Click();
-        form.ChildForm1()->editor()->replaceSelection(QStringLiteral("typed"));
+        for (const char *text : {"one", "", "three"}) {
+            form.New1Click();
+            if (*text && (c.currentModified || QByteArray(text) != "three"))
+                form.ChildForm1()->editor()->replaceSelection(QString::fromUtf8(text));
+        }
         seam->clear();
-        seam->answer(c.answer);
-        EXPECT_EQ(form.close(), c.closes);
-        ASSERT_EQ(seam->messages().size(), 1u);
-        EXPECT_EQ(seam->messages()[0].caption, QStringLiteral("VESK"));
-        EXPECT_EQ(seam->messages()[0].text, QStringLiteral("新規作成2への変更を保存しますか？"));
-        EXPECT_EQ(seam->messages()[0].buttons, ui::Buttons::YesNoCancel);
-        EXPECT_EQ(form.documentCount(), c.closes ? 1 : 2);
+        seam->queue(c.replies);
+
+        EXPECT_EQ(form.close(), c.closes) << c.what;
+
+        QStringList asked;
+        for (const ScriptedSeam::Call &call : seam->messages()) {
+            EXPECT_EQ(call.caption, QStringLiteral("VESK")) << c.what;
+            EXPECT_EQ(call.buttons, ui::Buttons::YesNoCancel) << c.what;
+            asked << call.text.chopped(QStringLiteral("への変更を保存しますか？").size());
+        }
+        EXPECT_EQ(asked, c.asked) << c.what;
+        QStringList open = captions(form.documents());
+        open.sort();
+        EXPECT_EQ(open, c.stayOpen) << c.what;
+        for (TChildForm1 *document : form.documents())
+            EXPECT_EQ(document->editor()->isModified(),
+                      document->caption() == "新規作成1" || (document->caption() == "新規作成3" && c.currentModified))
+                << c.what;
     }
+    EXPECT_EQ(testenv::readFile(saved), QByteArray("three"));
 }
 
 TEST_F(MainWindowTest, ExitWhoseSaveFailsDoesNotClose)

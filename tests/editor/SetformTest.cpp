@@ -566,6 +566,24 @@ TEST_F(SetformTest, ASettingsFileThatCannotBeWrittenStopsOkAndClosesTheDialog)
     EXPECT_FALSE(association::isAdvAssociated());
 }
 
+TEST_F(SetformTest, AToolPathTheSettingsFileCannotHoldIsRefusedAndNothingIsWritten)
+{
+    writeSettings(QStringLiteral("[VESK]\r\nNext=0\r\nCompile=/kit/comp\r\n"));
+    const QByteArray before = testenv::readFile(folder + QStringLiteral("/Vesk.ini"));
+    open();
+    main->CompilerPath = QStringLiteral("/home/josé/kit/comp");
+    form->CheckBox1->setChecked(true);
+    form->BitBtn3->click();
+
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_EQ(seam->messages()[0].icon, ui::Icon::Error);
+    EXPECT_EQ(seam->messages()[0].text,
+              QStringLiteral("設定 \"Compile\" に値を書き込めません: 文字 \"é\" (U+00E9) は Shift-JIS で表せません"));
+    EXPECT_EQ(testenv::readFile(folder + QStringLiteral("/Vesk.ini")), before);
+    EXPECT_FALSE(main->InsertNewline);
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(SetformTest, AnAssociationThatCannotBeWrittenLeavesTheSettingsWritten)
 {
     // A file where the folder of desktop entries should be.

@@ -1,3 +1,4 @@
+#include "Codec.h"
 #include "Error.h"
 #include "Registry.h"
 #include "RegistryStore.h"
@@ -151,15 +152,10 @@ TEST_F(RegistryTest, WritingKeepsEverythingElse)
     writeStore(kitStore);
     Key::create(Root::CurrentUser, "Software\\AliceSoft\\Sys36IDE")
         .writeString(QStringLiteral("LINKER"), QStringLiteral("/new/link"));
-    EXPECT_EQ(read("Software\\AliceSoft\\Sys36IDE", "Linker"), QStringLiteral("/new/link"));
+    QByteArray expected(kitStore);
+    expected.replace("\"Linker\"=\"/opt/kit/link\"", "\"Linker\"=\"/new/link\"");
+    EXPECT_EQ(testenv::readFile(registry::storePath()), expected) << "the value keeps its own name's case";
     EXPECT_EQ(read("Software\\AliceSoft\\Sys36IDE", "Compiler"), QStringLiteral("/opt/kit 36/comp \"new\" \\x"));
-    EXPECT_EQ(read("Software\\AliceSoft\\Sys35開発", "ｺﾝﾊﾟｲﾗ"), QStringLiteral("C:\\kit\\表示.exe"));
-    EXPECT_EQ(Key::open(Root::ClassesRoot, ".adv")->readString(QString()), QStringLiteral("ADV_auto_file"));
-    const QByteArray text = testenv::readFile(registry::storePath());
-    EXPECT_TRUE(text.contains("\"Linker\"=\"/new/link\"")) << "the value keeps its own name's case";
-    EXPECT_TRUE(text.contains("\"Run\"=dword:00000010"));
-    EXPECT_TRUE(text.contains("\"Blob\"=hex:01,02,03,04"));
-    EXPECT_TRUE(text.contains("; kept as it stands"));
     EXPECT_THROW(Key::open(Root::CurrentUser, "Software\\AliceSoft\\Sys36IDE")->readString("Run"), Error);
 }
 
@@ -211,12 +207,11 @@ TEST_F(RegistryTest, ReadsAWindowsRegExport)
     EXPECT_EQ(read("Software\\AliceSoft\\Sys35開発", "ﾘﾝｶ"), QStringLiteral("C:\\System35\\SYS35L.EXE"));
     EXPECT_FALSE(Key::open(Root::CurrentUser, "Software\\AliceSoft\\Gone"));
 
-    // The first write turns the store into our own UTF-8 form, losing nothing.
+    // A write adds its line in the export's own encoding and line ends.
     Key::create(Root::CurrentUser, "Software\\AliceSoft\\Sys35開発").writeString("ﾃﾞｺｰﾀﾞ", "C:\\System35\\DEC.EXE");
-    const QByteArray text = testenv::readFile(registry::storePath());
-    EXPECT_TRUE(text.startsWith("REGEDIT4\n"));
-    EXPECT_TRUE(text.contains("\"Flags\"=hex(2):25,00,50,00,41,00,00,00"));
-    EXPECT_EQ(read("Software\\AliceSoft\\Sys35開発", "ｺﾝﾊﾟｲﾗ"), QStringLiteral("C:\\System35\\SYS35C.EXE"));
+    QString expected = exported;
+    expected.insert(expected.indexOf("\r\n\r\n[-"), "\r\n\"ﾃﾞｺｰﾀﾞ\"=\"C:\\\\System35\\\\DEC.EXE\"");
+    EXPECT_EQ(testenv::readFile(registry::storePath()), QByteArray("\xFF\xFE", 2) + QByteArray(toUtf16(expected)));
     EXPECT_EQ(read("Software\\AliceSoft\\Sys35開発", "ﾃﾞｺｰﾀﾞ"), QStringLiteral("C:\\System35\\DEC.EXE"));
 }
 
@@ -258,13 +253,14 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNoValue)
     EXPECT_EQ(left, QStringList{"registry.reg"}) << "no temporary file is left behind";
 }
 
-TEST_F(RegistryTest, ParserAcceptsAnyBytesAndRewritesStably)
+TEST_F(RegistryTest, ParserAcceptsAnyBytesAndWritesOnlyWhatChanged)
 {
     static const char badUtf8[] = "[HKCU\\\0\xC3\x28]\n\"\xED\xA0\x80\"=\"\xF4\x90\x80\x80\"";
     const QByteArray inputs[] = {
         QByteArray(),
         QByteArray("\xFF\xFE[", 3),
         QByteArray("\xFF\xFE\x5B\x00\x48", 5),
+        QByteArray("[\0\r", 3),
         "[", "[]", "[-]", "]", "\\", "@", "@=", "\"", "\"a\"=\"unterminated",
         "[HKCU\\a]\n\"x\"=hex:01,\\\n[HKCU\\b]\n\"y\"=\"1\"",
         "[HKCU\\a]\n\"x\"=-\\\n\"z\"=\"\\",
@@ -275,13 +271,110 @@ TEST_F(RegistryTest, ParserAcceptsAnyBytesAndRewritesStably)
         "[HKCU\\a]\n@=\x0b\\\\\n\r\n",
         "[HKCU\\a]\n@=\\\n\"\"\"\"@\n",
     };
+    const QString key = QStringLiteral("HKEY_CURRENT_USER\\a");
     for (const QByteArray &input : inputs) {
-        const registry::Store once = registry::Store::parse(input);
-        const QByteArray written = once.serialize();
-        EXPECT_EQ(registry::Store::parse(written).serialize(), written) << input.toStdString();
+        registry::Store store = registry::Store::parse(input);
+        EXPECT_EQ(store.bytes(), input);
+        store.setString(key, QStringLiteral("x"), QStringLiteral("new"));
+        const registry::Store again = registry::Store::parse(store.bytes());
+        ASSERT_TRUE(again.value(key, QStringLiteral("X"))) << input.toStdString();
+        EXPECT_EQ(again.value(key, QStringLiteral("X"))->data, QStringLiteral("new")) << input.toStdString();
     }
-    EXPECT_EQ(registry::Store::parse("[HKCU\\a]\n@=\"1\"\n[hkey_current_user\\A]\n\"\"=\"2\"").serialize(),
-              "REGEDIT4\n\n[HKEY_CURRENT_USER\\a]\n@=\"2\"\n");
+}
+
+// Stores as Windows tools, editors and users write them: each gets one write
+// and must come out with that change alone.
+TEST_F(RegistryTest, AWriteChangesOnlyItsOwnLines)
+{
+    const auto utf16 = [](const char16_t *text) {
+        const QString s = QString::fromUtf16(text);
+        return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+    };
+    const auto cp932 = [](const char *utf8) { return cp932::encode(QString::fromUtf8(utf8)); };
+    struct Case
+    {
+        const char *what;
+        QByteArray before;
+        const char *key, *name, *value;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"lone CR line ends", "REGEDIT4\r\r[HKEY_CURRENT_USER\\A]\r\"x\"=\"1\"\r", "A", "y", "2",
+         "REGEDIT4\r\r[HKEY_CURRENT_USER\\A]\r\"x\"=\"1\"\r\"y\"=\"2\"\r"},
+        {"UTF-16LE without a mark", utf16(u"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=\"1\"\r\n"), "A", "x", "表",
+         utf16(u"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=\"表\"\r\n")},
+        {"UTF-16LE with a mark, a continued binary value",
+         "\xFF\xFE" + utf16(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n"
+                            u"\"b\"=hex:01,\\\r\n  02\r\n\r\n[HKEY_CURRENT_USER\\B]\r\n"),
+         "A", "s", "ｶﾅ",
+         "\xFF\xFE" + utf16(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n"
+                            u"\"b\"=hex:01,\\\r\n  02\r\n\"s\"=\"ｶﾅ\"\r\n\r\n[HKEY_CURRENT_USER\\B]\r\n")},
+        {"code page 932 from a Japanese Windows",
+         cp932("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\AliceSoft\\Sys35開発]\r\n\"ｺﾝﾊﾟｲﾗ\"=\"C:\\\\表\\\\C.EXE\"\r\n"),
+         "Software\\AliceSoft\\Sys35開発", "ﾘﾝｶ", "C:\\表\\L.EXE",
+         cp932("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\AliceSoft\\Sys35開発]\r\n\"ｺﾝﾊﾟｲﾗ\"=\"C:\\\\表\\\\C.EXE\"\r\n"
+               "\"ﾘﾝｶ\"=\"C:\\\\表\\\\L.EXE\"\r\n")},
+        {"UTF-8 with a mark, a new key", "\xEF\xBB\xBFREGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"\xE8\xA1\xA8\"=\"1\"\n", "B", "v", "w",
+         "\xEF\xBB\xBFREGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"\xE8\xA1\xA8\"=\"1\"\n\n[HKEY_CURRENT_USER\\B]\n\"v\"=\"w\"\n"},
+        {"comments before the first key and values under []",
+         "REGEDIT4\n; kit keys\n\n[]\n\"lost\"=\"no\"\n\n[HKEY_CURRENT_USER\\A]\n; the compiler\n\"x\"=\"1\"\n\n", "A", "x", "2",
+         "REGEDIT4\n; kit keys\n\n[]\n\"lost\"=\"no\"\n\n[HKEY_CURRENT_USER\\A]\n; the compiler\n\"x\"=\"2\"\n\n"},
+        {"a continued value replaced whole, its name's case kept",
+         "[HKCU\\A]\r\n\"Name\"=hex:01,\\\r\n  02\r\n\"y\"=\"k\"\r\n", "A", "NAME", "s",
+         "[HKCU\\A]\r\n\"Name\"=\"s\"\r\n\"y\"=\"k\"\r\n"},
+        {"no line end at the end", "REGEDIT4\n\n[HKCU\\A]\n\"x\"=\"1\"", "A", "y", "2",
+         "REGEDIT4\n\n[HKCU\\A]\n\"x\"=\"1\"\n\"y\"=\"2\""},
+        {"a key removed further down comes back at the end", "[HKCU\\A]\n\"x\"=\"1\"\n[-HKCU\\A]\n", "A", "x", "2",
+         "[HKCU\\A]\n\"x\"=\"1\"\n[-HKCU\\A]\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=\"2\"\n"},
+        {"no store yet", "", "A", "", "d", "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n@=\"d\"\n"},
+    };
+    for (const Case &c : cases) {
+        writeStore(c.before);
+        const QString key = QString::fromUtf8(c.key);
+        Key::create(Root::CurrentUser, key).writeString(QString::fromUtf8(c.name), QString::fromUtf8(c.value));
+        EXPECT_EQ(testenv::readFile(registry::storePath()), c.after) << c.what;
+        EXPECT_EQ(read(key, QString::fromUtf8(c.name)), QString::fromUtf8(c.value)) << c.what;
+    }
+}
+
+TEST_F(RegistryTest, ReadsJapaneseInEveryEncoding)
+{
+    const QString text = QStringLiteral("REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\AliceSoft\\Sys35開発]\r"
+                                        "\"ｺﾝﾊﾟｲﾗ\"=\"C:\\\\表示\\\\SYS35C.EXE\"\n");
+    QStringEncoder toUtf16(QStringEncoder::Utf16LE);
+    const QByteArray stores[] = {
+        text.toUtf8(),
+        "\xEF\xBB\xBF" + text.toUtf8(),
+        cp932::encode(text),
+        QByteArray(toUtf16(text)),
+        "\xFF\xFE" + QByteArray(toUtf16(text)),
+    };
+    for (const QByteArray &bytes : stores) {
+        writeStore(bytes);
+        EXPECT_EQ(read("Software\\AliceSoft\\Sys35開発", "ｺﾝﾊﾟｲﾗ"), QStringLiteral("C:\\表示\\SYS35C.EXE"))
+            << bytes.toHex().toStdString();
+    }
+}
+
+TEST_F(RegistryTest, AValueTheStoresEncodingCannotHoldIsRefused)
+{
+    const QByteArray store = cp932::encode(QStringLiteral("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=\"表\"\r\n"));
+    writeStore(store);
+    for (const QString &value : {QStringLiteral("/home/josé/kit"), QStringLiteral("한국")}) {
+        try {
+            Key::create(Root::CurrentUser, "A").writeString("Path", value);
+            ADD_FAILURE() << "stored";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.text().contains("\"Path\"")) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(value.contains(u'é') ? "\"é\" (U+00E9)" : "\"한\" (U+D55C)"))
+                << e.text().toStdString();
+        }
+        EXPECT_EQ(testenv::readFile(registry::storePath()), store);
+    }
+    // The same value goes into a UTF-8 store.
+    writeStore("REGEDIT4\n");
+    Key::create(Root::CurrentUser, "A").writeString("Path", "/home/josé/kit");
+    EXPECT_EQ(read("A", "Path"), QStringLiteral("/home/josé/kit"));
 }
 
 } // namespace

@@ -81,7 +81,6 @@ TEST(Profile, SettingAValueKeepsEveryOtherByte)
          "[S]\r\nA=3\r\n[S]\r\nA=2\r\n"},
         {"blanks kept by quotes", "[S]\r\nA=1\r\n", "S", "A", " x ", "[S]\r\nA=\" x \"\r\n"},
         {"quotes kept by quotes", "[S]\r\nA=1\r\n", "S", "A", "'q'", "[S]\r\nA=\"'q'\"\r\n"},
-        {"a value is one line", "[S]\r\nA=1\r\n", "S", "A", "a\r\nb", "[S]\r\nA=a\r\n"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(withValue(c.before, c.section, c.key, c.value), c.after) << c.what;

@@ -185,4 +185,63 @@ TEST(SettingsFile, BadBytesAreReadWithoutHarmAndKeptOnWrite)
     EXPECT_EQ(after.mid(hostile.size()), "\r\nNext=1\r\n");
 }
 
+TEST(SettingsFile, AFileWithAByteOrderMarkKeepsItsEncoding)
+{
+    const auto utf16 = [](const QString &text) {
+        return "\xFF\xFE" + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+    const struct
+    {
+        const char *what;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF[VESK]\r\nLink=/kit/\xE8\xA1\xA8\r\n",
+         "\xEF\xBB\xBF[VESK]\r\nLink=/kit/\xE8\xA1\xA8\r\nCompile=/home/jos\xC3\xA9/kit\r\n"},
+        {"UTF-16LE with a mark", utf16("; Windows\r\n[VESK]\r\nLink=/kit/表\r\n\r\n[PIXA]\r\nPMS_DIR=/p/\r\n"),
+         utf16("; Windows\r\n[VESK]\r\nLink=/kit/表\r\nCompile=/home/josé/kit\r\n\r\n[PIXA]\r\nPMS_DIR=/p/\r\n")},
+    };
+    for (const auto &c : cases) {
+        const QString folder = testenv::freshFolder("settings");
+        testenv::writeFile(folder + "/Vesk.ini", c.before);
+        SettingsFile settings(folder);
+        EXPECT_EQ(settings.readText("VESK", "Link"), "/kit/表") << c.what;
+        settings.writeText("VESK", "Compile", "/home/josé/kit");
+        EXPECT_EQ(testenv::readFile(folder + "/Vesk.ini"), c.after) << c.what;
+        EXPECT_EQ(settings.readText("VESK", "Compile"), "/home/josé/kit") << c.what;
+    }
+}
+
+TEST(SettingsFile, AValueThatWouldNotReadBackIsRefusedNamingKeyAndCharacter)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray file;
+        QString value;
+        QString reason;
+    } cases[] = {
+        {"a Linux path", "[VESK]\r\nCompile=/kit/c\r\n", "/home/josé/kit", "文字 \"é\" (U+00E9) は Shift-JIS で表せません"},
+        {"the yen sign", "", "C:¥KIT", "文字 \"¥\" (U+00A5) は Shift-JIS で表せません"},
+        {"Hangul", "", "/홈/kit", "文字 \"홈\" (U+D648) は Shift-JIS で表せません"},
+        {"a line break", "", "/kit\n/x", "値に改行があります"},
+        {"a line break in UTF-8", "\xEF\xBB\xBF", "/kit\r", "値に改行があります"},
+    };
+    for (const auto &c : cases) {
+        const QString folder = testenv::freshFolder("settings");
+        if (!c.file.isEmpty())
+            testenv::writeFile(folder + "/Vesk.ini", c.file);
+        SettingsFile settings(folder);
+        try {
+            settings.writeTexts("VESK", {{"Next", "1"}, {"Compile", c.value}});
+            ADD_FAILURE() << c.what << ": written";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.text(), "設定 \"Compile\" に値を書き込めません: " + c.reason) << c.what;
+        }
+        EXPECT_EQ(filesIn(folder), c.file.isEmpty() ? QStringList() : QStringList{"Vesk.ini"}) << c.what;
+        if (!c.file.isEmpty())
+            EXPECT_EQ(testenv::readFile(folder + "/Vesk.ini"), c.file) << c.what;
+    }
+}
+
 } // namespace

@@ -32,6 +32,8 @@ public:
     void confirmPrint(bool ok) { m_replies.push_back(ok); }
     // Runs on the modal form instead of exec(); returns the form's result.
     void onModal(std::function<int(QDialog &)> fill) { m_replies.push_back(std::move(fill)); }
+    // Several replies of any kind, in the order they will be needed.
+    void queue(const std::vector<Reply> &replies) { m_replies.insert(m_replies.end(), replies.begin(), replies.end()); }
 
     const std::vector<Call> &calls() const { return m_calls; }
     std::vector<Call> messages() const;

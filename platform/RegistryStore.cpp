@@ -2,7 +2,6 @@
 
 #include "Error.h"
 
-#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -13,21 +12,9 @@ namespace {
 
 using textencoding::Encoding;
 
-bool sameName(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 QString folded(const QString &name)
 {
     return name.toCaseFolded();
-}
-
-bool isValidUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = decoder(bytes);
-    return !decoder.hasError();
 }
 
 // The encoding a Windows tool or an editor wrote the file in, and the length
@@ -43,7 +30,7 @@ std::pair<Encoding, qsizetype> detectEncoding(const QByteArray &bytes)
         return {Encoding::Utf8, 3};
     if (bytes.size() >= 2 && bytes.at(0) != 0 && bytes.at(1) == 0)
         return {Encoding::Utf16LE, 0};
-    if (isValidUtf8(bytes))
+    if (QByteArrayView(bytes).isValidUtf8())
         return {Encoding::Utf8, 0};
     return {Encoding::Cp932, 0};
 }
@@ -156,26 +143,34 @@ QString valueLineText(const QString &name, const QString &text)
 
 QString canonicalKeyPath(const QString &path)
 {
-    QStringList parts;
-    for (const QString &part : path.split(u'\\')) {
-        if (!part.trimmed().isEmpty())
-            parts << part.trimmed();
-    }
-    if (parts.isEmpty())
-        return {};
-    static const struct { const char *shortName; const char *longName; } roots[] = {
-        {"HKCU", "HKEY_CURRENT_USER"},
-        {"HKCR", "HKEY_CLASSES_ROOT"},
-        {"HKLM", "HKEY_LOCAL_MACHINE"},
-        {"HKU", "HKEY_USERS"},
-        {"HKCC", "HKEY_CURRENT_CONFIG"},
+    static const struct { QLatin1String shortName, longName; } roots[] = {
+        {QLatin1String("HKCU"), QLatin1String("HKEY_CURRENT_USER")},
+        {QLatin1String("HKCR"), QLatin1String("HKEY_CLASSES_ROOT")},
+        {QLatin1String("HKLM"), QLatin1String("HKEY_LOCAL_MACHINE")},
+        {QLatin1String("HKU"), QLatin1String("HKEY_USERS")},
+        {QLatin1String("HKCC"), QLatin1String("HKEY_CURRENT_CONFIG")},
     };
-    for (const auto &root : roots) {
-        if (sameName(parts.first(), QLatin1String(root.shortName))
-            || sameName(parts.first(), QLatin1String(root.longName)))
-            parts.first() = QLatin1String(root.longName);
+    QString canonical;
+    canonical.reserve(path.size());
+    for (QStringView part : QStringView(path).tokenize(u'\\')) {
+        part = part.trimmed();
+        if (part.isEmpty())
+            continue;
+        if (!canonical.isEmpty()) {
+            canonical += u'\\';
+            canonical += part;
+            continue;
+        }
+        const auto root = std::find_if(std::begin(roots), std::end(roots), [part](const auto &r) {
+            return part.compare(r.shortName, Qt::CaseInsensitive) == 0
+                   || part.compare(r.longName, Qt::CaseInsensitive) == 0;
+        });
+        if (root != std::end(roots))
+            canonical += root->longName;
+        else
+            canonical += part;
     }
-    return parts.join(u'\\');
+    return canonical;
 }
 
 Store Store::parse(const QByteArray &bytes)
@@ -191,12 +186,13 @@ Store Store::parsed(const QByteArray &bytes, Encoding encoding, qsizetype markSi
     store.m_encoding = encoding;
     store.m_markSize = markSize;
     store.splitLines();
-    store.readLines();
+    store.readKeyLines();
     return store;
 }
 
 void Store::splitLines()
 {
+    m_lines.reserve(m_bytes.count('\n') + 1);
     const qsizetype width = unitWidth(m_encoding);
     const char *s = m_bytes.constData();
     const qsizetype size = m_bytes.size();
@@ -227,45 +223,72 @@ QString Store::lineText(qsizetype index) const
     return textencoding::decode(m_encoding, QByteArrayView(m_bytes).sliced(line.begin, line.end - line.begin));
 }
 
-void Store::readLines()
+bool Store::startsWithBracket(qsizetype index) const
+{
+    const Line &line = m_lines.at(index);
+    const qsizetype width = unitWidth(m_encoding);
+    for (qsizetype at = line.begin; at + width <= line.end; at += width) {
+        if (width == 2 && m_bytes.at(at + 1) != 0)
+            return false;
+        const char c = m_bytes.at(at);
+        if (c != ' ' && c != '\t' && c != '\v' && c != '\f')
+            return c == '[';
+    }
+    return false;
+}
+
+void Store::readKeyLines()
 {
     KeyState *current = nullptr; // the key the lines belong to
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (!startsWithBracket(i))
+            continue;
         const QString line = lineText(i).trimmed();
-        if (line.startsWith(u'[') && line.lastIndexOf(u']') > 0) {
-            if (current)
-                current->sections.last().end = i;
-            current = nullptr;
-            const QString path = canonicalKeyPath(line.mid(1, line.lastIndexOf(u']') - 1));
-            if (path.startsWith(u'-'))
-                removeFromState(canonicalKeyPath(path.mid(1)));
-            else if (!path.isEmpty()) { // a key line we cannot read leaves what follows to no key
-                KeyState &key = m_keys[folded(path)];
-                if (key.path.isEmpty())
-                    key.path = path;
-                key.sections.append({i, m_lines.size()});
-                key.lastValueLine = i;
-                current = &key;
-            }
+        const qsizetype close = line.lastIndexOf(u']');
+        if (close <= 0)
             continue;
+        if (current)
+            current->sections.last().end = i;
+        current = nullptr;
+        const QString path = canonicalKeyPath(line.mid(1, close - 1));
+        if (path.startsWith(u'-')) {
+            removeFromState(canonicalKeyPath(path.mid(1)));
+        } else if (!path.isEmpty()) { // a key line we cannot read leaves what follows to no key
+            KeyState &key = m_keys[folded(path)];
+            if (key.path.isEmpty())
+                key.path = path;
+            key.sections.append({i, m_lines.size()});
+            current = &key;
         }
-        if (!current || line.isEmpty() || line.startsWith(u';'))
-            continue;
-        ValueLine value = readValueLine(line);
-        if (value.kind == ValueLine::Kind::Unreadable)
-            continue;
-        const qsizetype first = i;
-        bool removes = value.kind == ValueLine::Kind::Delete;
-        if (value.kind == ValueLine::Kind::Set && value.entry.kind == StoreValue::Kind::Other) {
-            value.entry.data = joinedContinuation(i, value.entry.data);
-            removes = value.entry.data == QLatin1String("-");
-        }
-        current->lastValueLine = i;
-        if (removes)
-            current->values.remove(folded(value.entry.name));
-        else
-            current->values.insert(folded(value.entry.name), ValueLines{value.entry, first, i});
     }
+}
+
+Store::KeyValues Store::valuesOf(const KeyState &key) const
+{
+    KeyValues values;
+    for (const Section &section : key.sections) {
+        values.lastLine = section.header;
+        for (qsizetype i = section.header + 1; i < section.end; ++i) {
+            const QString line = lineText(i).trimmed();
+            if (line.isEmpty() || line.startsWith(u';'))
+                continue;
+            ValueLine value = readValueLine(line);
+            if (value.kind == ValueLine::Kind::Unreadable)
+                continue;
+            const qsizetype first = i;
+            bool removes = value.kind == ValueLine::Kind::Delete;
+            if (value.kind == ValueLine::Kind::Set && value.entry.kind == StoreValue::Kind::Other) {
+                value.entry.data = joinedContinuation(i, value.entry.data);
+                removes = value.entry.data == QLatin1String("-");
+            }
+            values.lastLine = i;
+            if (removes)
+                values.byName.erase(folded(value.entry.name));
+            else
+                values.byName.insert_or_assign(folded(value.entry.name), ValueLines{value.entry, first, i});
+        }
+    }
+    return values;
 }
 
 // Binary values (hex:, hex(n):) run over several lines, each but the last
@@ -321,10 +344,11 @@ std::optional<StoreValue> Store::value(const QString &keyPath, const QString &na
     const KeyState *state = key(keyPath);
     if (!state)
         return std::nullopt;
-    const auto it = state->values.constFind(folded(name));
-    if (it == state->values.cend())
+    const KeyValues values = valuesOf(*state);
+    const auto it = values.byName.find(folded(name));
+    if (it == values.byName.end())
         return std::nullopt;
-    return it->value;
+    return it->second.value;
 }
 
 QByteArray Store::encoded(const QString &text, const QString &refused) const
@@ -387,15 +411,16 @@ void Store::setString(const QString &keyPath, const QString &name, const QString
 {
     const QString path = canonicalKeyPath(keyPath);
     const KeyState *state = key(path);
-    const auto existing = state ? state->values.constFind(folded(name)) : QHash<QString, ValueLines>::const_iterator();
-    const bool replaces = state && existing != state->values.cend();
+    const KeyValues values = state ? valuesOf(*state) : KeyValues();
+    const auto found = values.byName.find(folded(name));
+    const ValueLines *existing = found == values.byName.end() ? nullptr : &found->second;
     const QString refused = QStringLiteral("レジストリ値 \"%1\" (%2) を書き込めません: ")
                                 .arg(name.isEmpty() ? QStringLiteral("(既定)") : name, path);
-    const QByteArray line = encoded(valueLineText(replaces ? existing->value.name : name, text), refused);
-    if (replaces) {
+    const QByteArray line = encoded(valueLineText(existing ? existing->value.name : name, text), refused);
+    if (existing) {
         changeBytes(m_lines.at(existing->first).begin, m_lines.at(existing->last).end, line);
     } else if (state) {
-        const Line &after = m_lines.at(state->lastValueLine);
+        const Line &after = m_lines.at(values.lastLine);
         const qsizetype at = std::min(after.next, wholeUnitsEnd());
         changeBytes(at, at, after.next > after.end ? line + lineEnd() : lineEnd() + line);
     } else {

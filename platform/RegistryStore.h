@@ -3,7 +3,6 @@
 #include "TextEncoding.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -80,14 +79,22 @@ private:
     struct KeyState
     {
         QString path;
-        QList<Section> sections;            // the key's lines since it was last removed
-        QHash<QString, ValueLines> values;  // by case-folded name
-        qsizetype lastValueLine = 0;        // where a new value goes after
+        QList<Section> sections; // the key's lines since it was last removed
+    };
+    struct KeyValues
+    {
+        std::map<QString, ValueLines> byName; // by case-folded name
+        qsizetype lastLine = 0;               // where a new value goes after
     };
 
     static Store parsed(const QByteArray &bytes, textencoding::Encoding encoding, qsizetype markSize);
     void splitLines();
-    void readLines();
+    // Only key lines are read for the whole file; a key's values are read
+    // when they are asked for, so that reading one value costs little more
+    // than finding the line breaks.
+    void readKeyLines();
+    bool startsWithBracket(qsizetype index) const;
+    KeyValues valuesOf(const KeyState &key) const;
     QString lineText(qsizetype index) const;
     QString joinedContinuation(qsizetype &index, QString data) const;
     // The text in the file's encoding; refused (the start of the error text)

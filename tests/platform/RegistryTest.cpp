@@ -176,6 +176,16 @@ TEST_F(RegistryTest, RemoveTakesAllSubkeysAndNothingElse)
     EXPECT_NO_THROW(Key::remove(Root::ClassesRoot, "ADV_auto_file"));
 }
 
+TEST_F(RegistryTest, RemovingAKeyTakesOnlyItsOwnLines)
+{
+    writeStore("REGEDIT4\r\n; kits\r\n\r\n[HKEY_CLASSES_ROOT\\ADV_auto_file]\r\n@=\"x\"\r\n\r\n"
+               "[HKEY_CLASSES_ROOT\\.adv]\r\n@=\"ADV_auto_file\"\r\n\r\n"
+               "[HKEY_CLASSES_ROOT\\ADV_auto_file\\shell]\r\n; open with VESK\r\n\r\n");
+    Key::remove(Root::ClassesRoot, "ADV_auto_file");
+    EXPECT_EQ(testenv::readFile(registry::storePath()),
+              "REGEDIT4\r\n; kits\r\n\r\n[HKEY_CLASSES_ROOT\\.adv]\r\n@=\"ADV_auto_file\"\r\n\r\n");
+}
+
 TEST_F(RegistryTest, AKeyRemovedWhileOpenReadsNothing)
 {
     writeStore(kitStore);

@@ -2,8 +2,6 @@
 
 #include "Error.h"
 
-#include <QStringList>
-
 #include <algorithm>
 
 namespace registry {
@@ -255,8 +253,6 @@ void Store::readKeyLines()
             removeFromState(canonicalKeyPath(path.mid(1)));
         } else if (!path.isEmpty()) { // a key line we cannot read leaves what follows to no key
             KeyState &key = m_keys[folded(path)];
-            if (key.path.isEmpty())
-                key.path = path;
             key.sections.append({i, m_lines.size()});
             current = &key;
         }
@@ -422,7 +418,10 @@ void Store::setString(const QString &keyPath, const QString &name, const QString
     } else if (state) {
         const Line &after = m_lines.at(values.lastLine);
         const qsizetype at = std::min(after.next, wholeUnitsEnd());
-        changeBytes(at, at, after.next > after.end ? line + lineEnd() : lineEnd() + line);
+        // A binary value whose last line still ends in "\" would run on into
+        // our line: a blank line ends it first.
+        const QByteArray added = lineText(values.lastLine).trimmed().endsWith(u'\\') ? lineEnd() + line : line;
+        changeBytes(at, at, after.next > after.end ? added + lineEnd() : lineEnd() + added);
     } else {
         appendKey(path, line);
     }

@@ -42,11 +42,10 @@ public:
     // The file as it is now: the bytes given to parse() until something
     // changed.
     const QByteArray &bytes() const { return m_bytes; }
-    textencoding::Encoding encoding() const { return m_encoding; }
 
-    // Full key paths ("HKEY_CURRENT_USER\Software\AliceSoft") in canonical
-    // form; key and value names match without regard to case.
-    // A key exists when it or any key below it has a key line.
+    // Full key paths ("HKEY_CURRENT_USER\Software\AliceSoft", or in any
+    // form canonicalKeyPath() accepts); key and value names match without
+    // regard to case. A key exists when it or any key below it has a key line.
     bool exists(const QString &keyPath) const;
     std::optional<StoreValue> value(const QString &keyPath, const QString &name) const;
 
@@ -78,7 +77,6 @@ private:
     };
     struct KeyState
     {
-        QString path;
         QList<Section> sections; // the key's lines since it was last removed
     };
     struct KeyValues

@@ -383,6 +383,7 @@ int TMainForm1::documentCount() const
 TChildForm1 *TMainForm1::createDocument()
 {
     auto *document = new TChildForm1(this);
+    m_maximizeNextActive = false;   // a new window takes the state its opener gives it
     m_documents.append(document);
     MdiArea1->addSubWindow(document);
     document->show();
@@ -391,8 +392,10 @@ TChildForm1 *TMainForm1::createDocument()
 
 void TMainForm1::forgetDocument(TChildForm1 *document)
 {
-    m_documents.removeAll(document);
-    m_maximizeNextActive = document->isMaximized() && documentCount() > 0;
+    // A closed window is forgotten when it closes and again when it is
+    // deleted; only the first time says what comes up next.
+    if (m_documents.removeAll(document) > 0)
+        m_maximizeNextActive = document->isMaximized() && documentCount() > 0;
 }
 
 void TMainForm1::keepMaximized(QMdiSubWindow *activated)

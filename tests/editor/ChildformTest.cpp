@@ -112,15 +112,26 @@ TEST_F(MainWindowTest, ClosingAMaximizedDocumentKeepsTheOthersMaximized)
 {
     TMainForm1 &form = start();
     form.show();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         form.New1Click();
     form.Close1->trigger();
-    ASSERT_EQ(form.documentCount(), 2);
+    ASSERT_EQ(form.documentCount(), 3);
     ASSERT_NE(form.MdiArea1->activeSubWindow(), nullptr);
     EXPECT_TRUE(form.MdiArea1->activeSubWindow()->isMaximized());
     form.MdiArea1->activeSubWindow()->close();   // the window's own close
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(form.documentCount(), 2);
+    QMdiSubWindow *shown = form.MdiArea1->activeSubWindow();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isMaximized());
+
+    // Restored by the user, the next one brought up stays in normal state.
+    shown->showNormal();
+    QMdiSubWindow *other = form.documents().first() == shown ? form.documents().last() : form.documents().first();
+    form.MdiArea1->setActiveSubWindow(other);
+    EXPECT_FALSE(other->isMaximized());
+    other->close();
     ASSERT_EQ(form.documentCount(), 1);
-    EXPECT_TRUE(form.ChildForm1()->isMaximized());
 
     // Windows in normal state stay so.
     form.New1Click();

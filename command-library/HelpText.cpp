@@ -1,10 +1,10 @@
 #include "HelpText.h"
 
+#include "CommandBlank.h"
 #include "CommandTable.h"
 #include "ExplorerTree.h"
 
 #include <array>
-#include <cctype>
 
 namespace {
 
@@ -19,13 +19,12 @@ struct KindText
     const char *text;
 };
 
-constexpr std::array<KindText, 6> KindTexts = {{
+constexpr std::array<KindText, 5> KindTexts = {{
     {'e', "数値または変数"},
     {'v', "変数名(定数は書けない)"},
     {'n', "数値の定数のみ(変数は書けない)"},
     {'s', "文字列(\"～\"で囲む)"},
     {'F', "関数名(シナリオで定義したラベル)"},
-    {'-', "何も書かない(このコマンドが取らない位置)"},
 }};
 
 const char *kindText(char kind)
@@ -44,12 +43,11 @@ std::string parameterlessText(const std::string &mnemonic)
     return mnemonic;
 }
 
-// A named command that begins with a lower-case letter runs into a value that
-// begins with a letter, digit, underscore or dot, so the insertion puts a
-// blank after it; such values are what is usually typed there.
+// The syntax line shows the blank that the insertion writes before a value
+// beginning with a digit, the usual first value.
 bool blankAfter(const std::string &mnemonic)
 {
-    return !mnemonic.empty() && std::islower(static_cast<unsigned char>(mnemonic.front()));
+    return commandblank::needsBlank(mnemonic, U'0');
 }
 
 std::string syntax(const CommandEntry &entry)

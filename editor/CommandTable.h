@@ -11,7 +11,7 @@ struct CommandEntry
     int paramCount;         // 0 to 10
     // One letter per parameter, the kind of value the engine's language takes
     // there: e number or variable, v variable, n constant, s string,
-    // F function name, - nothing (one position more than the command takes).
+    // F function name.
     const char *kinds;
     std::array<const char *, 10> descriptions;  // UTF-8, the first paramCount are set
 };
@@ -161,12 +161,12 @@ inline constexpr std::array<CommandEntry, 349> CommandTable{{
     /* 139 */ {"MS", 2, "es", {"文字列番号", "設定する文字列"}},
     /* 140 */ {"MT", 1, "s", {"タイトル文字列"}},
     /* 141 */ {"MV", 1, "e", {"バージョン番号(要HELP)"}},
-    /* 142 */ {"MZ0,", 4, "eee-", {"１文字列変数の最大文字数(全角)", "文字列変数の個数", "0", "使用されない(何も書かない・要HELP)"}},
+    /* 142 */ {"MZ0,", 3, "eee", {"１文字列変数の最大文字数(全角)", "文字列変数の個数", "0"}},
     /* 143 */ {"X", 1, "e", {"1～5000 文字列番号"}},
     /* 144 */ {"strGetCharType", 3, "eev", {"文字列番号", "文字の位置(要HELP)", "文字の種類を受け取る変数"}},
     /* 145 */ {"strGetLengthASCII", 2, "ev", {"文字列番号", "長さを受け取る変数"}},
     /* 146 */ {"dec", 1, "v", {"デクリメントする変数"}},
-    /* 147 */ {"Inc", 1, "v", {"インクリメントする変数"}},
+    /* 147 */ {"inc", 1, "v", {"インクリメントする変数"}},
     /* 148 */ {"N+", 3, "vee", {"変数列の先頭の変数", "個数", "足す値"}},
     /* 149 */ {"N-", 3, "vee", {"変数列の先頭の変数", "個数", "引く値"}},
     /* 150 */ {"N*", 3, "vee", {"変数列の先頭の変数", "個数", "かける値"}},
@@ -327,7 +327,7 @@ inline constexpr std::array<CommandEntry, 349> CommandTable{{
     /* 305 */ {"wav3DIsFadePos", 2, "ev", {"チャンネル番号", "フェード状態を受け取る変数"}},
     /* 306 */ {"wav3DStopFadePos", 1, "e", {"チャンネル番号"}},
     /* 307 */ {"wav3DFadePosL", 4, "eeee", {"フェード時間または座標(要HELP)", "フェード時間または座標(要HELP)", "フェード時間または座標(要HELP)", "フェード時間または座標(要HELP)"}},
-    /* 308 */ {"wav3DIsFadeL", 1, "v", {"フェード状態を受け取る変数"}},
+    /* 308 */ {"wav3DIsFadePosL", 1, "v", {"フェード状態を受け取る変数"}},
     /* 309 */ {"wav3DStopFadePosL:", 0, "", {}},
     /* 310 */ {"wav3DSetMode", 2, "ee", {"チャンネル番号", "処理モード(要HELP)"}},
     /* 311 */ {"sndPlay", 2, "ee", {"リンク番号(要HELP)", "ループの指定(要HELP)"}},

@@ -7,11 +7,8 @@
 
 // The mnemonic, the values joined by "," and ":" after the last, a line feed
 // when newline is set. Nothing is trimmed, quoted or added, except one blank
-// after the mnemonic where the two would otherwise read as one longer name:
-// the mnemonic ends in an ASCII letter and the first value begins with one
-// ("CT V1,0,0:"), or the mnemonic is a named command beginning in lower case
-// and the first value begins with an ASCII letter, digit, "_" or "."
-// ("grBlt 0,0,…").
+// after the mnemonic where the two would otherwise read as one longer name
+// (commandblank::needsBlank).
 QString assembleCommandText(const QString &mnemonic, const QStringList &values, bool newline);
 
 // What a parameterless command inserts: "A" for "A:", "R" for "R:", any

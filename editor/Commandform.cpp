@@ -169,6 +169,8 @@ void TCommandForm1::prepare(const QString &mnemonic,
     m_insertNewline = insertNewline;
     for (int i = 0; i < m_paramCount; ++i) {
         GroupBoxes[i]->setTitle(descriptions[i]);
+        // A caption longer than the group's title line shows whole here.
+        GroupBoxes[i]->setToolTip(descriptions[i]);
         GroupBoxes[i]->show();
     }
     setWindowTitle(StoredCaption + u'(' + mnemonic + u')');

@@ -1,8 +1,12 @@
 #include "ExplorerView.h"
 
+#include "BandEdge.h"
+#include "CutTextToolTips.h"
 #include "ExplorerTree.h"
 #include "IndexList.h"
+#include "KeyboardClicks.h"
 #include "Mainform.h"
+#include "SettingsFile.h"
 
 #include <QListWidget>
 #include <QTabWidget>
@@ -11,6 +15,23 @@
 namespace {
 
 constexpr int RowNumberRole = Qt::UserRole;
+
+// The band starts as wide as the platform's explorer was; a width the user
+// drags it to is kept under a key of the editor's own.
+constexpr int StartingBandWidth = 129;
+constexpr int NarrowestBand = 64;
+constexpr int WidestBand = 480;
+const QString BandSection = QStringLiteral("VESK");
+const QString BandWidthKey = QStringLiteral("ExplorerWidth");
+
+void keepBandWidth(TMainForm1 &form)
+{
+    auto *edge = new BandEdge(*form.CoolBar1, NarrowestBand, WidestBand, [&form](int width) {
+        ui::guarded([&] { SettingsFile(form.SettingsFolder).writeInteger(BandSection, BandWidthKey, width); });
+    });
+    const SettingsFile settings(form.SettingsFolder);
+    form.CoolBar1->setFixedWidth(edge->bounded(settings.readInteger(BandSection, BandWidthKey, StartingBandWidth)));
+}
 
 QTreeWidgetItem *makeItem(const char *caption, int rowNumber)
 {
@@ -66,9 +87,16 @@ QTreeWidgetItem *treeItem(const QTreeWidget &tree, int rowNumber)
     return category->child(rowNumber - treeRowNumber(category) - 1);
 }
 
-void fillExplorer(TMainForm1 &form)
+void setUpExplorer(TMainForm1 &form)
 {
     fillCommandTree(*form.Outline1);
     fillIndexList(*form.ListBox1);
     form.PageControl1->setCurrentIndex(0);
+    CutTextToolTips::install(*form.Outline1);
+    CutTextToolTips::install(*form.ListBox1);
+    new KeyboardClicks(*form.Outline1, ui::handler(&form, &TMainForm1::Outline1Click),
+                       ui::handler(&form, &TMainForm1::Outline1DblClick));
+    new KeyboardClicks(*form.ListBox1, ui::handler(&form, &TMainForm1::ListBox1Click),
+                       ui::handler(&form, &TMainForm1::ListBox1DblClick));
+    keepBandWidth(form);
 }

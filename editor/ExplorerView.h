@@ -7,8 +7,11 @@ class TMainForm1;
 
 // Fills the explorer's tree (30 closed categories, each with its command
 // rows) and index list (the mnemonics and one empty row) and shows the
-// "TreeList" page. Called once, when the main window builds its panels.
-void fillExplorer(TMainForm1 &form);
+// "TreeList" page. Rows cut short show their whole text as a tool tip, the
+// keyboard clicks and double-clicks rows as the mouse does, and the band's
+// right edge can be dragged; the width chosen is kept in Vesk.ini for the
+// next start. Called once, when the main window builds its panels.
+void setUpExplorer(TMainForm1 &form);
 
 void fillCommandTree(QTreeWidget &tree);
 void fillIndexList(QListWidget &list);

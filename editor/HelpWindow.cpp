@@ -1,6 +1,7 @@
 #include "HelpWindow.h"
 
 #include "HelpManual.h"
+#include "Mainform.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -8,11 +9,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +39,19 @@ QString problemPage(const QString &fileName, help::Problem problem, const QStrin
 }
 
 } // namespace
+
+QPoint HelpWindow::centredOver(const QWidget &window) const
+{
+    QRect placed(QPoint(), frameGeometry().size());
+    placed.moveCenter(window.frameGeometry().center());
+    // Wholly on the screen, its title bar first, where the screen can hold it.
+    if (const QScreen *screen = window.screen()) {
+        const QRect available = screen->availableGeometry();
+        placed.moveLeft(std::max(available.left(), std::min(placed.left(), available.right() - placed.width() + 1)));
+        placed.moveTop(std::max(available.top(), std::min(placed.top(), available.bottom() - placed.height() + 1)));
+    }
+    return placed.topLeft();
+}
 
 HelpWindow::HelpWindow(const HelpManual &manual, QWidget *parent)
     : QWidget(parent, Qt::Window)
@@ -107,6 +123,10 @@ HelpWindow *HelpWindow::instance()
 
 void HelpWindow::bringUp()
 {
+    // Left to the window system, a window of its own opens at the screen's
+    // corner, far from the editor it belongs to.
+    if (!isVisible() && MainForm1)
+        move(centredOver(*MainForm1));
     show();
     raise();
     activateWindow();

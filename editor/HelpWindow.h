@@ -38,6 +38,9 @@ public:
     QPushButton *ShowButton = nullptr;
     QTextBrowser *Browser = nullptr;
 
+    // Where the window goes to stand centred over that one, on its screen.
+    QPoint centredOver(const QWidget &window) const;
+
 private:
     void fillKeywords();
     void showSelectedKeyword();

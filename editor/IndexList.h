@@ -5,8 +5,8 @@
 // The explorer's index list: one row per command by mnemonic, in the list's
 // order, each with the catalogue entry it stands for. The text is the
 // mnemonic less a final "," or ":", except where the fixed operand is dropped
-// too ("LL", "MZ", "UP", "WZ"), "inc" (entry "Inc") and "SX" (the first of the
-// four "SX" forms). The list shows one empty row after these.
+// too ("LL", "MZ", "UP", "WZ") and "SX" (the first of the four "SX" forms).
+// The list shows one empty row after these.
 struct IndexRow
 {
     const char *text;
@@ -62,7 +62,7 @@ inline constexpr std::array<IndexRow, 312> IndexCommandTable{{
     {"sysWinMsgUnlock", 275}, {"trace", 315}, {"wav3DSetPos", 299}, {"wav3DGetPos", 300},
     {"wav3DCommit", 301}, {"wav3DSetPosL", 302}, {"wav3DGetPosL", 303}, {"wav3DFadePos", 304},
     {"wav3DIsFadePos", 305}, {"wav3DStopFadePos", 306}, {"wav3DFadePosL", 307},
-    {"wav3DIsFadeL", 308}, {"wav3DStopFadePosL", 309}, {"wav3DSetMode", 310}, {"wavLoad", 287},
+    {"wav3DIsFadePosL", 308}, {"wav3DStopFadePosL", 309}, {"wav3DSetMode", 310}, {"wavLoad", 287},
     {"wavPlay", 288}, {"wavStop", 289}, {"wavUnload", 290}, {"wavIsPlay", 291},
     {"wavWaitTime", 292}, {"wavGetPlayPos", 293}, {"wavWaitEnd", 294}, {"wavGetWaveTime", 295},
     {"wavFade", 296}, {"wavIsFade", 297}, {"wavStopFade", 298},

@@ -38,6 +38,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <utility>
+
 TMainForm1 *MainForm1 = nullptr;
 
 namespace {
@@ -74,6 +77,7 @@ TMainForm1::TMainForm1(QWidget *parent)
     connect(m_replaceDialog, &ReplaceDialog::replaceOne, this, ui::handler(this, &TMainForm1::ReplaceDialog1Find));
     connect(m_replaceDialog, &ReplaceDialog::replaceAll, this, ui::handler(this, &TMainForm1::replaceAllInCurrent));
 
+    connect(MdiArea1, &QMdiArea::subWindowActivated, this, &TMainForm1::keepMaximized);
     applyFlatToolBar();
     setAcceptDrops(true);
     // Until the rules first run, everything they govern is off.
@@ -343,7 +347,7 @@ void TMainForm1::buildPanels()
     connect(Outline1, &QTreeWidget::itemDoubleClicked, this, ui::handler(this, &TMainForm1::Outline1DblClick));
     connect(ListBox1, &QListWidget::itemClicked, this, ui::handler(this, &TMainForm1::ListBox1Click));
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, ui::handler(this, &TMainForm1::ListBox1DblClick));
-    fillExplorer(*this);
+    setUpExplorer(*this);
 }
 
 void TMainForm1::applyFlatToolBar()
@@ -379,6 +383,7 @@ int TMainForm1::documentCount() const
 TChildForm1 *TMainForm1::createDocument()
 {
     auto *document = new TChildForm1(this);
+    m_maximizeNextActive = false;   // a new window takes the state its opener gives it
     m_documents.append(document);
     MdiArea1->addSubWindow(document);
     document->show();
@@ -387,20 +392,45 @@ TChildForm1 *TMainForm1::createDocument()
 
 void TMainForm1::forgetDocument(TChildForm1 *document)
 {
-    m_documents.removeAll(document);
+    // A closed window is forgotten when it closes and again when it is
+    // deleted; only the first time says what comes up next.
+    if (m_documents.removeAll(document) > 0)
+        m_maximizeNextActive = document->isMaximized() && documentCount() > 0;
+}
+
+void TMainForm1::keepMaximized(QMdiSubWindow *activated)
+{
+    // The platform's frame shows the document that comes up after a
+    // maximized one closed maximized too; Qt's leaves it in normal state.
+    if (!activated)
+        return;
+    if (std::exchange(m_maximizeNextActive, false))
+        activated->showMaximized();
 }
 
 void TMainForm1::openDroppedFile(const QString &path)
 {
-    TChildForm1 *document = createDocument();
+    // A file that cannot be read leaves no empty window behind.
+    std::unique_ptr<TChildForm1> document(createDocument());
     document->showNormal();
     document->loadFile(path);
+    document.release();
+}
+
+void TMainForm1::openDroppedFiles(const QStringList &paths)
+{
+    // Each file that cannot be read has its own error box; the files after
+    // it open all the same.
+    for (const QString &path : paths)
+        ui::guarded([&] { openDroppedFile(path); });
 }
 
 void TMainForm1::openCommandLineFiles(const QStringList &paths)
 {
+    QStringList absolute;
     for (const QString &path : paths)
-        openDroppedFile(QFileInfo(path).absoluteFilePath());
+        absolute << QFileInfo(path).absoluteFilePath();
+    openDroppedFiles(absolute);
 }
 
 // --- Enabling rules ----------------------------------------------------------
@@ -477,8 +507,12 @@ void TMainForm1::SaveAs1Click()
 
 void TMainForm1::Print1Click()
 {
+    // Qt's own proposal glues the document's absolute path onto the home
+    // folder; the document's own folder and name are what the user expects.
     if (TChildForm1 *document = ChildForm1())
-        document->editor()->print(document->caption());
+        document->editor()->print(
+            document->caption(),
+            QFileInfo(folders::changeExtension(document->FilePath, QStringLiteral(".pdf"))).absoluteFilePath());
 }
 
 void TMainForm1::Exit1Click()
@@ -681,17 +715,7 @@ void TMainForm1::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     // The files are opened once the drop is over, so that the program the
     // files came from is not held up by a large file or an error box.
-    QMetaObject::invokeMethod(
-        this,
-        [this, paths] {
-            // A path that cannot be read ends the drop: the error box, its
-            // empty window, and the paths after it are not opened.
-            ui::guarded([&] {
-                for (const QString &path : paths)
-                    openDroppedFile(path);
-            });
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, paths] { openDroppedFiles(paths); }, Qt::QueuedConnection);
 }
 
 // --- The dialogs ---------------------------------------------------------------

@@ -11,6 +11,7 @@
 class QAction;
 class QListWidget;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QTabWidget;
 class QTextEdit;
@@ -68,8 +69,11 @@ public:
     int documentCount() const;
     // Opens a file the way a dropped file is opened: a new current document
     // in normal state, caret at the start. Throws Error when it cannot be read
-    // (the empty window stays open).
+    // and leaves no window for it.
     void openDroppedFile(const QString &path);
+    // Opens each file like a dropped one; a file that cannot be read is
+    // reported in an error box and the others open all the same.
+    void openDroppedFiles(const QStringList &paths);
     // The files given on the command line (as the file association passes
     // them), opened like dropped files; relative paths are taken from the
     // working folder.
@@ -197,6 +201,7 @@ private:
     void readSettings();
     TChildForm1 *createDocument();
     void forgetDocument(TChildForm1 *document);
+    void keepMaximized(QMdiSubWindow *activated);
     void closeSearchDialogs();
     // "<path>への変更を保存しますか？" with Yes, No and Cancel.
     ui::Answer askToSave(const QString &filePath);
@@ -210,6 +215,8 @@ private:
     void findStep(FindDialog *dialog);
 
     QList<QPointer<TChildForm1>> m_documents;   // in creation order
+    // A maximized document just closed; the next one to come up is maximized.
+    bool m_maximizeNextActive = false;
     FindDialog *m_findDialog = nullptr;
     ReplaceDialog *m_replaceDialog = nullptr;
     TAbortForm1 *m_abortForm = nullptr;

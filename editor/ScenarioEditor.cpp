@@ -383,10 +383,14 @@ bool ScenarioEditor::findForward(const QString &what, bool matchCase, bool whole
     return true;
 }
 
-bool ScenarioEditor::print(const QString &jobTitle)
+bool ScenarioEditor::print(const QString &jobTitle, const QString &fileName)
 {
     QsciPrinter printer;
     printer.setDocName(jobTitle);
+    // Naming the file makes the printer a PDF one; the dialog should still
+    // start at the platform's printer where there is one.
+    printer.setOutputFileName(fileName);
+    printer.setOutputFormat(QPrinter::NativeFormat);
     if (!ui::seam().print(this, printer))
         return false;
     printer.printRange(m_text);

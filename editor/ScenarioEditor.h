@@ -65,8 +65,9 @@ public:
     int replaceAll(const QString &what, const QString &with, bool matchCase, bool wholeWord);
 
     // The print dialog through the ui seam, then the text on the chosen
-    // printer under that job title. Returns false when cancelled.
-    bool print(const QString &jobTitle);
+    // printer under that job title. A print to a file proposes fileName.
+    // Returns false when cancelled.
+    bool print(const QString &jobTitle, const QString &fileName);
 
 signals:
     // A right click (or the menu key) asks for the context menu here.

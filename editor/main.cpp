@@ -1,12 +1,14 @@
 #include "Application.h"
 #include "Mainform.h"
 #include "Seam.h"
+#include "Translations.h"
 
 #include <memory>
 
 int main(int argc, char **argv)
 {
     Application app(argc, argv, QStringLiteral("VESK"));
+    ui::installJapaneseTranslations(app);
     std::unique_ptr<TMainForm1> mainForm;
     ui::guarded([&] { mainForm.reset(createForms()); });
     if (!mainForm)

@@ -88,6 +88,10 @@ TEST(CommandLibrary, HelpNamesCaptionCategorySyntaxAndEachParameter)
     EXPECT_TRUE(help(140).contains(QStringLiteral("文字列(\"～\"で囲む)")));
     EXPECT_TRUE(help(51).contains(QStringLiteral("書式: grBlt ①,②,③,④,⑤,⑥:")));
     EXPECT_TRUE(help(108).contains(QStringLiteral("書式: LL 0,①,②,③:")));
+    EXPECT_TRUE(help(321).contains(QStringLiteral("書式: ~FS ①:")));
+    EXPECT_TRUE(help(142).contains(QStringLiteral("書式: MZ0,①,②,③:")));
+    EXPECT_TRUE(help(147).contains(QStringLiteral("書式: inc ①:")));
+    EXPECT_TRUE(help(31).contains(QStringLiteral("書式: CB①,②,③,④,⑤:")));
 }
 
 TEST(CommandLibrary, ParameterlessCommandsShowWhatIsInserted)

@@ -8,8 +8,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPrinter>
 
 namespace {
@@ -102,6 +105,45 @@ TEST_F(MainWindowTest, ClosingTheCurrentDocumentMakesTheNewestRemainingCurrent)
                          &TMainForm1::Copy1Click, &TMainForm1::Paste1Click, &TMainForm1::FindDialog1Find,
                          &TMainForm1::ReplaceDialog1Find})
         (form.*handler)();
+    EXPECT_TRUE(seam->calls().empty());
+}
+
+TEST_F(MainWindowTest, ClosingAMaximizedDocumentKeepsTheOthersMaximized)
+{
+    TMainForm1 &form = start();
+    form.show();
+    for (int i = 0; i < 4; ++i)
+        form.New1Click();
+    form.Close1->trigger();
+    ASSERT_EQ(form.documentCount(), 3);
+    ASSERT_NE(form.MdiArea1->activeSubWindow(), nullptr);
+    EXPECT_TRUE(form.MdiArea1->activeSubWindow()->isMaximized());
+    form.MdiArea1->activeSubWindow()->close();   // the window's own close
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(form.documentCount(), 2);
+    QMdiSubWindow *shown = form.MdiArea1->activeSubWindow();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isMaximized());
+
+    // Restored by the user, the next one brought up stays in normal state.
+    shown->showNormal();
+    QMdiSubWindow *other = form.documents().first() == shown ? form.documents().last() : form.documents().first();
+    form.MdiArea1->setActiveSubWindow(other);
+    EXPECT_FALSE(other->isMaximized());
+    other->close();
+    ASSERT_EQ(form.documentCount(), 1);
+
+    // Windows in normal state stay so.
+    form.New1Click();
+    form.Tile1Click();
+    form.Close1->trigger();
+    ASSERT_EQ(form.documentCount(), 1);
+    EXPECT_FALSE(form.ChildForm1()->isMaximized());
+    // After the last maximized one, a dropped file still opens in normal state.
+    form.ChildForm1()->showMaximized();
+    form.Close1->trigger();
+    drop(form, {writeScenario("a.adv", "A")});
+    EXPECT_FALSE(form.ChildForm1()->isMaximized());
     EXPECT_TRUE(seam->calls().empty());
 }
 
@@ -364,6 +406,45 @@ TEST_F(MainWindowTest, PrintUsesTheCaptionAsJobTitle)
     form.Print1->trigger();
     EXPECT_EQ(printSeam->prints, 1);
     EXPECT_EQ(printSeam->jobTitle, QStringLiteral("新規作成1"));
+    main.reset();
+    ui::install(std::move(previous));
+}
+
+TEST_F(MainWindowTest, PrintToAFileProposesTheDocumentsFolderAndNameAndWritesThere)
+{
+    // Runs the platform's print dialog as a user who picks the file printer
+    // and presses Print without touching the proposed name.
+    class FilePrintSeam : public ScriptedSeam
+    {
+    public:
+        QString proposed;
+        bool print(QWidget *parent, QPrinter &printer) override
+        {
+            QPrintDialog dialog(&printer, parent);
+            auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers"));
+            auto *fileName = dialog.findChild<QLineEdit *>(QStringLiteral("filename"));
+            if (!printers || !fileName)
+                return false;
+            dialog.show();
+            printers->setCurrentIndex(printers->count() - 1);
+            proposed = fileName->text();
+            dialog.accept();
+            return dialog.result() == QDialog::Accepted;
+        }
+    };
+    auto owned = std::make_unique<FilePrintSeam>();
+    FilePrintSeam *printSeam = owned.get();
+    std::unique_ptr<ui::Seam> previous = ui::install(std::move(owned));
+
+    const QString folderPath = path(QStringLiteral("表"));
+    QDir().mkpath(folderPath);
+    const QString file = folderPath + QStringLiteral("/第一章.adv");
+    testenv::writeFile(file, "A\r\n");
+    TMainForm1 &form = start();
+    drop(form, {file});
+    form.Print1->trigger();
+    EXPECT_EQ(printSeam->proposed, folderPath + QStringLiteral("/第一章.pdf"));
+    EXPECT_TRUE(testenv::readFile(folderPath + QStringLiteral("/第一章.pdf")).startsWith("%PDF"));
     main.reset();
     ui::install(std::move(previous));
 }

@@ -31,10 +31,15 @@ TEST(CommandText, AssemblesMnemonicValuesAndSeparators)
         {"grBlt", {"V1", "0", "0", "0", "0", "0"}, false, "grBlt V1,0,0,0,0,0:"},
         {"grBlt", {"-5", "0", "0", "0", "0", "0"}, false, "grBlt-5,0,0,0,0,0:"},
         {"dec", {"_count"}, false, "dec _count:"},
-        {"Inc", {"V"}, false, "Inc V:"},
+        {"inc", {"V"}, false, "inc V:"},
         {"N+", {"V", "3", "1"}, false, "N+V,3,1:"},
         {"B10,", {"X", "Y"}, false, "B10,X,Y:"},
-        {"~FS", {"16"}, false, "~FS16:"},
+        // A "~" function runs into a value beginning with a letter, digit or "_".
+        {"~FS", {"16"}, false, "~FS 16:"},
+        {"~PS", {"1", "2", "3", "4"}, false, "~PS 1,2,3,4:"},
+        {"~FS", {"_size"}, false, "~FS _size:"},
+        {"~FS", {"-1"}, false, "~FS-1:"},
+        {"~FS", {"変数"}, false, "~FS変数:"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(assembleCommandText(QString::fromUtf8(c.mnemonic), c.values, c.newline),
@@ -128,6 +133,12 @@ TEST_F(CommandformTest, PrepareShowsOneGroupPerParameterWithItsCaption)
     EXPECT_EQ(visibleGroups(), 6);
     EXPECT_EQ(form.GroupBoxes[5]->title(), QStringLiteral("f"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("コマンドエクスプローラー(B1,)"));
+
+    // A caption longer than the group's title line shows whole as its tool tip.
+    const char *longest = "0:フェード終了後停止しない/1:フェード終了後停止する";
+    form.prepare(QStringLiteral("SX"), descriptions({"a", "b", "c", "d", longest}), 5, false);
+    EXPECT_EQ(form.GroupBoxes[4]->title(), QString::fromUtf8(longest));
+    EXPECT_EQ(form.GroupBoxes[4]->toolTip(), QString::fromUtf8(longest));
 
     form.prepare(QStringLiteral("G"), descriptions({"g"}), 1, false);
     EXPECT_EQ(visibleGroups(), 1);

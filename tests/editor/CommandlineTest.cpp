@@ -12,7 +12,7 @@ TEST(CommandlineTable, CountsOverTheTable)
     std::array<int, 11> perCount{};
     for (const CommandEntry &entry : CommandTable)
         ++perCount.at(static_cast<std::size_t>(entry.paramCount));
-    const std::array<int, 11> expected = {37, 98, 88, 58, 30, 13, 13, 4, 1, 5, 2};
+    const std::array<int, 11> expected = {37, 98, 88, 59, 29, 13, 13, 4, 1, 5, 2};
     EXPECT_EQ(perCount, expected);
 }
 
@@ -75,11 +75,12 @@ TEST(Commandline, LookupSetsTheCurrentCommand)
         {211, "SX", 3, 3, "フェード状態を受取る変数"},
         {212, "SX", 2, 2, "必ずここは3を入力"},
         {213, "SX", 3, 3, "ボリュームを受取る変数"},
-        {142, "MZ0,", 4, 1, "１文字列変数の最大文字数(全角)"},
+        {142, "MZ0,", 3, 1, "１文字列変数の最大文字数(全角)"},
         {33, "CD", 10, 10, "スプライトカラー"},
         {241, "VT", 10, 10, "転送先左上Ｙ座標"},
         {108, "LL 0,", 3, 2, "み込み先の先頭の変数名もしくは文字列番号"},
-        {147, "Inc", 1, 1, nullptr},
+        {147, "inc", 1, 1, nullptr},
+        {308, "wav3DIsFadePosL", 1, 1, "フェード状態を受け取る変数"},
         {146, "dec", 1, 1, nullptr},
         {107, "LH?", 2, 1, "各種SW(要HELP)"},
         {226, "UP 2,", 2, 2, "実行ﾌﾟﾛｸﾞﾗﾑﾌｧｲﾙ名(ｺﾏﾝﾄﾞﾗｲﾝﾊﾟﾗﾒｰﾀを含める)"},

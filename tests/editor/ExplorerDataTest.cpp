@@ -94,7 +94,7 @@ TEST(IndexList, RowsAndTheirCommands)
 TEST(IndexList, EachTextIsItsEntrysMnemonicShortened)
 {
     const std::map<QString, int> exceptions = {{"LL", 108}, {"MZ", 142}, {"UP", 226},
-                                               {"WZ", 249}, {"inc", 147}, {"SX", 210}};
+                                               {"WZ", 249}, {"SX", 210}};
     std::set<int> seen;
     for (const IndexRow &row : IndexCommandTable) {
         const QString text = QString::fromUtf8(row.text);

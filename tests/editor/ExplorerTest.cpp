@@ -4,9 +4,14 @@
 
 #include "Commandform.h"
 #include "ExplorerView.h"
+#include "SettingsFile.h"
 
 #include <QClipboard>
 #include <QGroupBox>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QGuiApplication>
@@ -192,7 +197,10 @@ TEST_F(ExplorerTest, TheDialogsTextGoesIntoTheDocument)
          "B1,1,450,100,150,100,1:\r\n"},
         {"SX", 0, {}, false, 5, "SX0,0,0,0,0:"},
         {nullptr, 229, {"n:1", "n:2", "t:V"}, false, 3, "SX1,2,V:"},
-        {"inc", 0, {"t:V"}, false, 1, "Inc V:"},
+        {"inc", 0, {"t:V"}, false, 1, "inc V:"},
+        {"wav3DIsFadePosL", 0, {"t:V"}, false, 1, "wav3DIsFadePosL V:"},
+        {"MZ", 0, {"n:20", "n:100"}, false, 3, "MZ0,20,100,0:"},
+        {nullptr, 351, {"n:16"}, false, 1, "~FS 16:"},
         {"grBlt", 0, {"t:V1"}, false, 6, "grBlt V1,0,0,0,0,0:"},
         {"CT", 0, {"t:変数"}, false, 3, "CT変数,0,0:"},
         {"CT", 0, {"t:V1"}, false, 3, "CT V1,0,0:"},
@@ -288,5 +296,136 @@ TEST_F(ExplorerTest, NumbersOutsideTheCatalogueOpenNothing)
     for (int number : {0, 350, -1})
         form.OpenCommand(number);
     EXPECT_EQ(documentText(), QStringLiteral("A"));
+    EXPECT_TRUE(seam->calls().empty());
+}
+
+namespace {
+
+void pressKey(QWidget *widget, int key, const QString &text = {})
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &up);
+}
+
+// The tool tip the view shows when the pointer rests on the row; empty for none.
+QString toolTipOver(QAbstractItemView &view, const QModelIndex &index)
+{
+    const QPoint at = view.visualRect(index).center();
+    QHelpEvent event(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &event);
+    return event.isAccepted() ? QToolTip::text() : QString();
+}
+
+void mouse(QWidget *widget, QEvent::Type type, int globalX)
+{
+    const QPointF local(1, 10);
+    const QPointF global(globalX, 10);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+TEST_F(ExplorerTest, RowsCutShortShowTheirWholeTextAsToolTip)
+{
+    TMainForm1 &form = start();
+    form.show();
+    QTreeWidget &tree = *form.Outline1;
+    treeItem(tree, 3)->setExpanded(true);
+    struct Case { int row; bool cut; };
+    for (const Case c : {Case{15, true}, Case{3, true}, Case{55, false}}) {
+        QTreeWidgetItem *item = treeItem(tree, c.row);
+        tree.scrollToItem(item);
+        const QString tip = toolTipOver(tree, tree.indexFromItem(item));
+        EXPECT_EQ(tip, c.cut ? item->text(0) : QString()) << item->text(0).toStdString();
+    }
+
+    form.PageControl1->setCurrentIndex(1);
+    QListWidget &list = *form.ListBox1;
+    for (const auto &[text, cut] : {std::pair{"iptGetMoveCursorTime", true}, std::pair{"A", false}}) {
+        QListWidgetItem *item = list.findItems(QString::fromUtf8(text), Qt::MatchExactly).front();
+        list.scrollToItem(item);
+        EXPECT_EQ(toolTipOver(list, list.indexFromItem(item)), cut ? item->text() : QString()) << text;
+    }
+    QToolTip::hideText();
+}
+
+TEST_F(ExplorerTest, TheKeyboardClicksAndDoubleClicksAsTheMouseDoes)
+{
+    TMainForm1 &form = startWithDocument();
+    QTreeWidget &tree = *form.Outline1;
+
+    // Enter on a category opens it, as a double click does.
+    selectTreeRow(33);
+    pressKey(&tree, Qt::Key_Return);
+    EXPECT_TRUE(treeItem(tree, 33)->isExpanded());
+    EXPECT_EQ(help(), Untouched);
+
+    // An arrow key moving onto a command row shows its help.
+    pressKey(&tree, Qt::Key_Down);
+    EXPECT_EQ(treeRowNumber(tree.currentItem()), 34);
+    EXPECT_TRUE(help().startsWith(QStringLiteral("【矩形描画】")));
+    pressKey(&tree, Qt::Key_Down);
+    EXPECT_TRUE(help().startsWith(QStringLiteral("【矩形コピー】")));
+
+    // Enter on a command row opens its dialog.
+    insertWith({1, 2, 3, 4, 5, 6});
+    pressKey(&tree, Qt::Key_Enter);
+    EXPECT_EQ(documentText(), QStringLiteral("CC1,2,3,4,5,6:"));
+
+    // A letter typed in the index moves to the next row it begins and shows its help.
+    form.PageControl1->setCurrentIndex(1);
+    QListWidget &list = *form.ListBox1;
+    selectIndexRow("SX");
+    pressKey(&list, Qt::Key_T, QStringLiteral("T"));
+    EXPECT_EQ(list.currentItem()->text(), QStringLiteral("T"));
+    EXPECT_TRUE(help().contains(QStringLiteral("書式: T①,②:")));
+    pressKey(&list, Qt::Key_Down);
+    pressKey(&list, Qt::Key_Down);
+    pressKey(&list, Qt::Key_Down);
+    EXPECT_EQ(list.currentItem()->text(), QStringLiteral("TOC"));
+    EXPECT_TRUE(help().contains(QStringLiteral("書式: TOC:")));
+    pressKey(&list, Qt::Key_Return);
+    EXPECT_EQ(documentText(), QStringLiteral("CC1,2,3,4,5,6:TOC:"));
+
+    // A row the program selects is not a click.
+    form.RichEdit1->setPlainText(Untouched);
+    selectIndexRow("B1");
+    selectTreeRow(40);
+    EXPECT_EQ(help(), Untouched);
+    EXPECT_EQ(seam->calls().size(), 1u);
+}
+
+TEST_F(ExplorerTest, TheBandWidensByItsEdgeAndKeepsItsWidthForTheNextStart)
+{
+    TMainForm1 &form = start();
+    form.show();
+    ASSERT_EQ(form.CoolBar1->width(), 129);
+    auto *edge = form.CoolBar1->findChild<QWidget *>(QStringLiteral("BandEdge"));
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->geometry().right(), form.CoolBar1->width() - 1);
+
+    mouse(edge, QEvent::MouseButtonPress, 500);
+    mouse(edge, QEvent::MouseMove, 560);
+    EXPECT_EQ(form.CoolBar1->width(), 189);
+    mouse(edge, QEvent::MouseMove, 571);
+    mouse(edge, QEvent::MouseButtonRelease, 571);
+    EXPECT_EQ(form.CoolBar1->width(), 200);
+    EXPECT_EQ(SettingsFile(folder).readText(QStringLiteral("VESK"), QStringLiteral("ExplorerWidth")),
+              QStringLiteral("200"));
+
+    main.reset();
+    TMainForm1 &again = start();
+    again.show();
+    EXPECT_EQ(again.CoolBar1->width(), 200);
+
+    // A width the band cannot take is kept within what it can.
+    SettingsFile(folder).writeText(QStringLiteral("VESK"), QStringLiteral("ExplorerWidth"), QStringLiteral("5000"));
+    main.reset();
+    EXPECT_EQ(start().CoolBar1->width(), 480);
     EXPECT_TRUE(seam->calls().empty());
 }

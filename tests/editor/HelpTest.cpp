@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTextBrowser>
@@ -199,6 +200,22 @@ TEST_F(HelpMenuTest, ContentsShowsTheContentsPageOfTheEditorsManual)
     emit window->ContentsList->itemActivated(window->ContentsList->currentItem());
     EXPECT_EQ(window->Browser->source().fileName(), HelpManual::builtIn().topics()[8].page);
     EXPECT_TRUE(seam->calls().empty());
+}
+
+TEST_F(HelpMenuTest, TheWindowOpensCentredOverTheEditor)
+{
+    main->show();
+    // Off the screen's centre, where the larger help window still fits around it.
+    main->move(main->screen()->availableGeometry().center() + QPoint(20, 10) - main->rect().center());
+    main->Contents1Click();
+    // Within the few pixels the window system may add once it is shown.
+    EXPECT_LE((window->frameGeometry().center() - main->frameGeometry().center()).manhattanLength(), 4);
+
+    // Where the user moved it, it stays while it is open.
+    window->move(window->pos() + QPoint(40, 0));
+    const QPoint moved = window->pos();
+    main->Keyword1Click();
+    EXPECT_EQ(window->pos(), moved);
 }
 
 TEST_F(HelpMenuTest, TheHelpToolButtonShowsTheContentsToo)

@@ -304,22 +304,28 @@ TEST_F(MainWindowTest, DroppedFilesOpenInOrderInNormalState)
     EXPECT_TRUE(seam->calls().empty()) << "a drop asks nothing";
 }
 
-TEST_F(MainWindowTest, UnreadableDroppedPathStopsTheDrop)
+TEST_F(MainWindowTest, UnreadableDroppedPathsAreReportedAndLeaveNoWindow)
 {
     TMainForm1 &form = start();
-    const QString missing = path(QStringLiteral("missing.adv"));
-    sendDrop(form, {writeScenario("a.adv", "A"), missing, writeScenario("c.adv", "C")});
+    QStringList unopenable = {path(QStringLiteral("missing.adv")), path(QStringLiteral("フォルダ"))};
+    QDir().mkpath(unopenable[1]);
+    const QString locked = writeScenario("locked.adv", "L");
+    QFile::setPermissions(locked, {});
+    // Only where permissions hold (not for root).
+    if (!QFile(locked).open(QIODevice::ReadOnly))
+        unopenable << locked;
+    sendDrop(form, QStringList{writeScenario("a.adv", "A")} + unopenable
+                       + QStringList{writeScenario("c.adv", "C")});
     // The drop is over before anything opens or any error box shows.
     EXPECT_EQ(form.documentCount(), 0);
     EXPECT_TRUE(seam->calls().empty());
     openDroppedFiles();
-    ASSERT_EQ(form.documentCount(), 2);
-    TChildForm1 *failed = form.ChildForm1();
-    EXPECT_EQ(failed->caption(), QStringLiteral("ChildForm1"));
-    EXPECT_TRUE(failed->FilePath.isEmpty());
-    EXPECT_TRUE(failed->editor()->text().isEmpty());
-    ASSERT_EQ(seam->messages().size(), 1u);
-    EXPECT_TRUE(seam->messages()[0].text.contains(missing));
+    EXPECT_EQ(captions(form.documents()), QStringList({path("a.adv"), path("c.adv")}));
+    EXPECT_EQ(form.ChildForm1()->editor()->text(), QStringLiteral("C"));
+    const QStringList texts = messageTexts();
+    ASSERT_EQ(texts.size(), unopenable.size());
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        EXPECT_TRUE(texts[i].contains(unopenable[i])) << texts[i].toStdString();
 }
 
 TEST_F(MainWindowTest, ExitAsksAboutEveryModifiedDocumentNewestFirst)
@@ -409,6 +415,14 @@ TEST_F(MainWindowTest, CommandLineFilesOpenLikeDroppedOnes)
     EXPECT_EQ(form.ChildForm1()->caption(), path(QStringLiteral("given.adv")));
     EXPECT_FALSE(form.ChildForm1()->isMaximized());
     EXPECT_EQ(form.ChildForm1()->editor()->text(), QStringLiteral("あ"));
+
+    // One that cannot be opened is reported, leaves no window, and does not
+    // keep the others from opening.
+    writeScenario("next.adv", "N");
+    form.openCommandLineFiles({QStringLiteral("gone.adv"), QStringLiteral("next.adv")});
+    EXPECT_EQ(captions(form.documents()), QStringList({path("given.adv"), path("next.adv")}));
+    ASSERT_EQ(messageTexts().size(), 1);
+    EXPECT_TRUE(messageTexts()[0].contains(path("gone.adv")));
 }
 
 TEST_F(MainWindowTest, MenuShortcutsReachTheMainWindowFromATextArea)

@@ -23,9 +23,9 @@ TAbort1::TAbort1(QWidget *parent)
     bold.setBold(true);
     bold.setPixelSize(19);
     Label1->setFont(bold);
-    Label1->setGeometry(52, 6, 160, 24);
-    Label2->setGeometry(52, 36, 180, 18);
-    Button1->setGeometry(236, 20, 60, 25);
+    Label1->setGeometry(52, 6, 180, 24);
+    Label2->setGeometry(52, 38, 248, 18);
+    Button1->setGeometry(240, 8, 56, 24);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     if (const QScreen *screen = QGuiApplication::primaryScreen())

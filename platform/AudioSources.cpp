@@ -68,6 +68,9 @@ struct Synthesizer
 {
     explicit Synthesizer(const QString &soundFont)
     {
+        // What goes wrong with a file is reported by our own error; the
+        // library's messages would only reach a terminal.
+        fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
         fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
         fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
         fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
@@ -110,6 +113,13 @@ public:
             throw cannotPlay(path, QStringLiteral("MIDI の音色ファイル (サウンドフォント) がありません"));
         if (!fluid_is_midifile(m_path.constData()))
             throw cannotPlay(path, QStringLiteral("MIDI ファイルではありません"));
+        rewind();
+        // The player reads the file when the first sample is rendered; one
+        // sample tells a file it cannot read from one it plays.
+        float probe[2];
+        fluid_synth_write_float(m_synth.synth, 1, probe, 0, 2, probe, 1, 2);
+        if (fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING)
+            throw cannotPlay(path, QStringLiteral("MIDI ファイルとして読めません"));
         rewind();
     }
     ~MidiSource() override { dropPlayer(); }

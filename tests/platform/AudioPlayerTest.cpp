@@ -106,11 +106,14 @@ TEST_F(AudioPlayerTest, AFileThatCannotBePlayedIsNamedWithTheReasonAndNothingIsO
     const QString text = testaudio::write(folder + "/text.wav", "just some words\r\n");
     const QString brokenWave = testaudio::write(folder + "/broken.wav", testaudio::waveTone(1).left(20));
     const QString brokenMidi = testaudio::write(folder + "/broken.mid", "MTrk\0\0\0\0");
+    const QString brokenTrack = testaudio::write(folder + "/track.mid", testaudio::midiNotes(1).left(18)
+                                                                            + QByteArray("\0\0\xff\xff garbage", 12));
     const struct { QString path; QString reason; } cases[] = {
         {folder + "/missing.mid", "ファイルまたはフォルダがありません"},
         {text, "WAVE ファイルとして読めません"},
         {brokenWave, "WAVE ファイルとして読めません"},
         {brokenMidi, "MIDI ファイルではありません"},
+        {brokenTrack, "MIDI ファイルとして読めません"},
     };
     for (const auto &c : cases) {
         auto player = audio::createPlayer();

@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace files {
@@ -44,6 +47,68 @@ QString tempDir()
     const QString folder = windowsFolder() + QStringLiteral("Temp/Pixa/");
     atomicfile::makeFolder(folder, 0700);
     return folder;
+}
+
+namespace {
+
+struct Descriptor
+{
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor() { if (fd >= 0) ::close(fd); }
+    int fd;
+};
+
+// 0 or the errno of the failed write; copy_file_range lets the kernel (or the
+// file system, by sharing blocks) do the work without a trip through memory.
+int copyContents(int from, int to)
+{
+    for (;;) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return 0;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            return errno;
+        break; // not between these two files: copy by hand
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return 0;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(to, buffer + done, size_t(got - done));
+            if (put < 0)
+                return errno;
+            done += put;
+        }
+    }
+}
+
+} // namespace
+
+void copyReplacing(const QString &source, const QString &target)
+{
+    const QFileInfo from(source), to(target);
+    if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath())
+        return;
+    Descriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0)
+        throw Error::cannotRead(source, errno);
+    const QByteArray temporary = QFile::encodeName(target) + ".copy~";
+    Descriptor out(::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (out.fd < 0)
+        throw Error::cannotWrite(target, errno);
+    int error = copyContents(in.fd, out.fd);
+    if (error == 0 && ::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        throw Error::cannotWrite(target, error);
+    }
 }
 
 QString shortName(const QString &path)

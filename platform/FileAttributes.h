@@ -19,6 +19,12 @@ QString windowsFolder();
 // parents, private to the user (mode 0700). Ends in a separator.
 QString tempDir();
 
+// Copies source byte for byte to target, replacing a file of that name. The
+// copy is written beside the target and renamed over it, so a failed copy
+// leaves what was there. Throws Error naming the file that could not be read
+// or written. Copying a file onto itself leaves it alone.
+void copyReplacing(const QString &source, const QString &target);
+
 // Linux has no 8.3 names; the long name serves.
 QString shortName(const QString &path);
 

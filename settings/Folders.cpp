@@ -1,5 +1,8 @@
 #include "Folders.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace folders {
 
 namespace {
@@ -49,6 +52,21 @@ QString changeExtension(const QString &path, const QString &newExtensionWithDot)
     const qsizetype dot = path.lastIndexOf(u'.');
     const qsizetype end = dot >= fileNameStart(path) ? dot : path.size();
     return path.left(end) + newExtensionWithDot;
+}
+
+QString findIgnoringCase(const QString &folder, const QString &name)
+{
+    const QString exact = folder + name;
+    if (QFileInfo::exists(exact))
+        return exact;
+    // Compared by hand rather than as a name filter, where "[" or "*" in a
+    // name would be taken for a pattern.
+    const QStringList entries = QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+                                    .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder + entry;
+    return exact;
 }
 
 } // namespace folders

@@ -13,4 +13,8 @@ QString fileNameOf(const QString &path);
 QString extensionOf(const QString &path);     // with the dot, "" when none
 QString changeExtension(const QString &path, const QString &newExtensionWithDot);
 
+// The path of the file called name in folder, the name matched without regard
+// to letter case (the exact name first); folder + name when there is none.
+QString findIgnoringCase(const QString &folder, const QString &name);
+
 } // namespace folders

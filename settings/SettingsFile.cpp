@@ -376,13 +376,7 @@ SettingsFile::SettingsFile(const QString &folder)
 
 QString SettingsFile::path() const
 {
-    static const QString kName = QStringLiteral("Vesk.ini");
-    const QString usual = m_folder + kName;
-    if (QFileInfo::exists(usual))
-        return usual;
-    const QStringList others = QDir(m_folder.isEmpty() ? QStringLiteral(".") : m_folder)
-                                   .entryList({kName}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    return others.isEmpty() ? usual : m_folder + others.first();
+    return folders::findIgnoringCase(m_folder, QStringLiteral("Vesk.ini"));
 }
 
 QString SettingsFile::readText(const QString &section, const QString &key, const QString &defaultValue) const

@@ -1,3 +1,4 @@
+#include "Error.h"
 #include "FileAttributes.h"
 #include "TestEnvironment.h"
 
@@ -68,6 +69,24 @@ TEST(FileAttributesTest, WindowsFolderAndTempDirArePrivateAndPerUser)
 TEST(FileAttributesTest, LongNameServesAsShortName)
 {
     EXPECT_EQ(files::shortName("/home/a/長い名前の絵 1.bmp"), QStringLiteral("/home/a/長い名前の絵 1.bmp"));
+}
+
+TEST(FileAttributes, ACopyReplacesTheTargetByteForByteAndNeverItself)
+{
+    const QString folder = testenv::freshFolder("copy");
+    QByteArray bytes(300000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31);
+    testenv::writeFile(folder + "/a.mid", bytes);
+    testenv::writeFile(folder + "/b.mid", "old");
+    files::copyReplacing(folder + "/a.mid", folder + "/b.mid");
+    EXPECT_EQ(testenv::readFile(folder + "/b.mid"), bytes);
+    files::copyReplacing(folder + "/a.mid", folder + "/a.mid");
+    EXPECT_EQ(testenv::readFile(folder + "/a.mid"), bytes);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"a.mid", "b.mid"}));
+    EXPECT_THROW(files::copyReplacing(folder + "/gone.mid", folder + "/c.mid"), Error);
+    EXPECT_THROW(files::copyReplacing(folder + "/a.mid", folder + "/no/c.mid"), Error);
+    EXPECT_EQ(testenv::readFile(folder + "/b.mid"), bytes);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Folders.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,22 @@ TEST(Folders, ChangeExtensionReplacesOrAppends)
     EXPECT_EQ(folders::changeExtension("/src/表.adv", ".sco"), "/src/表.sco");
     EXPECT_EQ(folders::changeExtension("/src.d/main", ".sco"), "/src.d/main.sco");
     EXPECT_EQ(folders::changeExtension("/a/b.c.adv", ""), "/a/b.c");
+}
+
+TEST(Folders, AFileIsFoundWithoutRegardToLetterCaseTheExactNameFirst)
+{
+    const QString folder = testenv::freshFolder("case") + '/';
+    for (const char *name : {"Tone.WAV", "[a].mid", "b.mid", "B.mid"})
+        testenv::writeFile(folder + name, "x");
+    const QString cases[][2] = {
+        {"tone.wav", "Tone.WAV"},
+        {"[A].MID", "[a].mid"}, // no pattern is made of the name
+        {"B.mid", "B.mid"},
+        {"b.mid", "b.mid"},
+        {"missing.mid", "missing.mid"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(folders::findIgnoringCase(folder, c[0]), folder + c[1]) << c[0].toStdString();
 }
 
 } // namespace

@@ -1,0 +1,172 @@
+#include "AudioSources.h"
+
+#include "Error.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fluidsynth.h>
+#include <sndfile.h>
+
+#include <cerrno>
+
+namespace audio {
+
+namespace {
+
+Error cannotPlay(const QString &path, const QString &reason)
+{
+    return Error(QStringLiteral("ファイル \"%1\" を再生できません: %2").arg(path, reason));
+}
+
+void requireFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw cannotPlay(path, Error::reason(ENOENT));
+    if (!info.isFile())
+        throw cannotPlay(path, Error::reason(EISDIR));
+    if (!info.isReadable())
+        throw cannotPlay(path, Error::reason(EACCES));
+}
+
+class WaveSource : public Source
+{
+public:
+    explicit WaveSource(const QString &path)
+    {
+        requireFile(path);
+        m_file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &m_info);
+        if (!m_file)
+            throw cannotPlay(path, QStringLiteral("WAVE ファイルとして読めません (%1)")
+                                       .arg(QString::fromLocal8Bit(sf_strerror(nullptr))));
+        if (m_info.channels < 1 || m_info.channels > 8 || m_info.samplerate < 1000
+            || m_info.samplerate > 384000) {
+            sf_close(m_file);
+            throw cannotPlay(path, QStringLiteral("対応していない WAVE 形式です"));
+        }
+    }
+    ~WaveSource() override { sf_close(m_file); }
+
+    int sampleRate() const override { return m_info.samplerate; }
+    int channels() const override { return m_info.channels; }
+    int render(float *out, int frames) override
+    {
+        const sf_count_t got = sf_readf_float(m_file, out, frames);
+        return got > 0 ? int(got) : 0;
+    }
+    void rewind() override { sf_seek(m_file, 0, SEEK_SET); }
+
+private:
+    SF_INFO m_info{};
+    SNDFILE *m_file = nullptr;
+};
+
+// One synthesizer with its sound font for the whole run: loading a General
+// MIDI font takes far longer than opening a file.
+struct Synthesizer
+{
+    explicit Synthesizer(const QString &soundFont)
+    {
+        // What goes wrong with a file is reported by our own error; the
+        // library's messages would only reach a terminal.
+        fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
+        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+        settings = new_fluid_settings();
+        fluid_settings_setnum(settings, "synth.sample-rate", kRate);
+        // The file's events are timed by the samples rendered, not by a clock.
+        fluid_settings_setstr(settings, "player.timing-source", "sample");
+        synth = new_fluid_synth(settings);
+        if (soundFont.isEmpty()
+            || fluid_synth_sfload(synth, QFile::encodeName(soundFont).constData(), 1) == FLUID_FAILED)
+            loaded = false;
+    }
+    ~Synthesizer()
+    {
+        delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+    }
+
+    static constexpr int kRate = 44100;
+    fluid_settings_t *settings = nullptr;
+    fluid_synth_t *synth = nullptr;
+    bool loaded = true;
+};
+
+Synthesizer &synthesizer(const QString &soundFont)
+{
+    static Synthesizer shared(soundFont);
+    return shared;
+}
+
+class MidiSource : public Source
+{
+public:
+    MidiSource(const QString &path, const QString &soundFont)
+        : m_synth(synthesizer(soundFont))
+        , m_path(QFile::encodeName(path))
+    {
+        requireFile(path);
+        if (!m_synth.loaded)
+            throw cannotPlay(path, QStringLiteral("MIDI の音色ファイル (サウンドフォント) がありません"));
+        if (!fluid_is_midifile(m_path.constData()))
+            throw cannotPlay(path, QStringLiteral("MIDI ファイルではありません"));
+        rewind();
+        // The player reads the file when the first sample is rendered; one
+        // sample tells a file it cannot read from one it plays.
+        float probe[2];
+        fluid_synth_write_float(m_synth.synth, 1, probe, 0, 2, probe, 1, 2);
+        if (fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING)
+            throw cannotPlay(path, QStringLiteral("MIDI ファイルとして読めません"));
+        rewind();
+    }
+    ~MidiSource() override { dropPlayer(); }
+
+    int sampleRate() const override { return Synthesizer::kRate; }
+    int channels() const override { return 2; }
+    int render(float *out, int frames) override
+    {
+        if (!m_player || fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING)
+            return 0;
+        fluid_synth_write_float(m_synth.synth, frames, out, 0, 2, out, 1, 2);
+        return frames;
+    }
+    void rewind() override
+    {
+        dropPlayer();
+        fluid_synth_system_reset(m_synth.synth);
+        m_player = new_fluid_player(m_synth.synth);
+        fluid_player_add(m_player, m_path.constData());
+        fluid_player_play(m_player);
+    }
+
+private:
+    void dropPlayer()
+    {
+        if (!m_player)
+            return;
+        fluid_player_stop(m_player);
+        delete_fluid_player(m_player);
+        m_player = nullptr;
+    }
+
+    Synthesizer &m_synth;
+    QByteArray m_path;
+    fluid_player_t *m_player = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<Source> openWave(const QString &path)
+{
+    return std::make_unique<WaveSource>(path);
+}
+
+std::unique_ptr<Source> openMidi(const QString &path, const QString &soundFont)
+{
+    return std::make_unique<MidiSource>(path, soundFont);
+}
+
+} // namespace audio

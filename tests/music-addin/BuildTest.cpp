@@ -1,0 +1,163 @@
+// The archive names and the build, with the fake linker keeping the headers
+// it was given.
+#include "../platform/FakeToolLog.h"
+#include "HistoryFile.h"
+#include "OnkaFixture.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+TEST_F(OnkaFixture, TheArchiveDialogsApplyTheMarkerAndSetTheNameEvenWhenCancelled)
+{
+    const struct { QString chosen; QString shown; } cases[] = {
+        {"/game/BGM.ALD", "/game/BGM_MA.ALD"},
+        {"/game/BGM_Ma.ALD", "/game/BGM_Ma.ALD"},
+        {"/game/BGM_ma.ald", "/game/BGM_ma.ald"},
+    };
+    start("", "/old_MA.ALD", "/old_WA.ALD");
+    for (const auto &c : cases) {
+        seam->choose(c.chosen);
+        form->Button1->click();
+        EXPECT_EQ(form->Edit2->text(), c.shown);
+        EXPECT_EQ(form->MaFile, c.shown);
+    }
+    const auto &request = seam->calls().back();
+    EXPECT_EQ(request.kind, "saveFile");
+    EXPECT_TRUE(request.text.startsWith("Music-ALD(??_MA.ALD)"));
+    EXPECT_EQ(request.extra, "/game/BGM_Ma.ALD|ALD"); // starts at the field, adds ".ALD"
+    EXPECT_FALSE(request.confirmOverwrite);
+
+    seam->choose("/game/SE.ALD");
+    form->Button2->click();
+    EXPECT_EQ(form->WaFile, "/game/SE_WA.ALD");
+    EXPECT_TRUE(seam->calls().back().text.startsWith("WAVE-ALD(??_WA.ALD)"));
+
+    form->Edit2->setText("/typed.ALD");
+    EXPECT_EQ(form->MaFile, "/game/BGM_ma.ald"); // typing alone changes nothing
+    seam->choose(std::nullopt);
+    form->Button1->click();
+    EXPECT_EQ(form->MaFile, "/typed.ALD");
+}
+
+class BuildTest : public OnkaFixture
+{
+protected:
+    void SetUp() override
+    {
+        OnkaFixture::SetUp();
+        qputenv("FAKE_TOOL_LOG", log.toUtf8());
+        qputenv("FAKE_TOOL_KEEP_HEADERS", keptFolder.toUtf8());
+    }
+    void TearDown() override
+    {
+        qunsetenv("FAKE_TOOL_LOG");
+        qunsetenv("FAKE_TOOL_KEEP_HEADERS");
+        OnkaFixture::TearDown();
+    }
+    QString file(const QString &path, const QByteArray &bytes = "data")
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        testenv::writeFile(path, bytes + path.toUtf8());
+        return path;
+    }
+    QByteArray kept(int run, const char *which) const
+    {
+        return testenv::readFile(keptFolder + QString("/run%1-%2").arg(run).arg(which));
+    }
+    static QByteArray lines(const QStringList &list) { return cp932::encode(list.join("\r\n") + "\r\n"); }
+
+    QString linker = faketool::installAt(testenv::freshFolder("kit") + "/LINK.EXE");
+    QString log = testenv::freshFolder("log") + "/log.txt";
+    QString keptFolder = testenv::freshFolder("kept");
+};
+
+TEST_F(BuildTest, MidiThenWaveEachLinkedWithItsOwnHeadersAndOneHistoryEntry)
+{
+    start(linker, "/game/BGM_MA.ALD", "/game/SE_WA.ALD");
+    for (const QString &path : {file(music + "/M/a.mid"), file(music + "/W/b.wav"), file(music + "/M/c.MID")})
+        form->ListForm1->append(path);
+    form->Edit2->setText("/typed_MA.ALD"); // not taken without the "..." button
+    form->BitBtn2->click();
+
+    EXPECT_EQ(testenv::readFile(tempDir + "a.mid"), testenv::readFile(music + "/M/a.mid"));
+    EXPECT_EQ(testenv::readFile(tempDir + "b.wav"), testenv::readFile(music + "/W/b.wav"));
+    EXPECT_EQ(testenv::readFile(tempDir + "c.MID"), testenv::readFile(music + "/M/c.MID"));
+    const auto runs = faketool::runs(log);
+    ASSERT_EQ(runs.size(), 2);
+    for (const auto &run : runs) {
+        EXPECT_EQ(run.arguments, QStringList{appDir + "ONKA_DIR.HED"});
+        EXPECT_EQ(run.workingFolder, music); // the folder the folder list shows
+    }
+    EXPECT_EQ(kept(1, "linker"), lines({"1,a.mid", "1,c.MID"}));
+    EXPECT_EQ(kept(1, "base"), lines({"#NL", tempDir + "ONKA.Hed", tempDir, "/game/BGM_MA.ALD", "AUTO"}));
+    EXPECT_EQ(kept(2, "linker"), lines({"1,b.wav"}));
+    EXPECT_EQ(kept(2, "base"), lines({"#NL", tempDir + "ONKA.Hed", tempDir, "/game/SE_WA.ALD", "AUTO"}));
+
+    const QStringList history = history::read(appDir)->split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(history.size(), 3);
+    EXPECT_TRUE(history[0].endsWith(" 下記を作成しました。"));
+    EXPECT_EQ(history[1], "\t/game/BGM_MA.ALD");
+    EXPECT_EQ(history[2], "\t/game/SE_WA.ALD");
+    EXPECT_TRUE(seam->messages().empty()); // a build says nothing
+    EXPECT_EQ(form->ListForm1->entries().size(), 3); // and keeps the selection
+}
+
+TEST_F(BuildTest, OnlyWaveFilesGiveOneRunAndATwoLineEntryAppendedToTheHistory)
+{
+    testenv::writeFile(appDir + "History.txt", cp932::encode("earlier\r\n"));
+    start(linker, "", "/game/SE_WA.ALD");
+    form->ListForm1->append(file(music + "/b.wav"));
+    form->BitBtn2->click();
+    EXPECT_EQ(faketool::runs(log).size(), 1);
+    const QStringList history = history::read(appDir)->split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(history.size(), 3);
+    EXPECT_EQ(history[0], "earlier");
+    EXPECT_EQ(history[2], "\t/game/SE_WA.ALD");
+
+    QString shown;
+    seam->onModal([&](QDialog &) { shown = form->Form3->Memo1->toPlainText(); return 0; });
+    form->Button3->click();
+    EXPECT_TRUE(shown.startsWith("earlier\n"));
+}
+
+TEST_F(BuildTest, AnEmptySelectionDoesNothingAndTheHistoryButtonNeedsAHistory)
+{
+    start(linker, "/game/BGM_MA.ALD", "/game/SE_WA.ALD");
+    form->BitBtn2->click();
+    form->Button3->click();
+    EXPECT_TRUE(faketool::runs(log).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(appDir + "History.txt"));
+    EXPECT_FALSE(QFileInfo::exists(appDir + "ONKA_DIR.HED"));
+    EXPECT_TRUE(seam->calls().empty());
+}
+
+TEST_F(BuildTest, ALinkerThatCannotStartIsReportedAndNothingIsClaimed)
+{
+    start(music + "/no/LINK.EXE", "/game/BGM_MA.ALD", "/game/SE_WA.ALD");
+    form->ListForm1->append(file(music + "/a.mid"));
+    form->BitBtn2->click();
+    const auto messages = seam->messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(music + "/no/LINK.EXE")) << messages[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(appDir + "History.txt"));
+}
+
+TEST_F(BuildTest, AFileThatCannotBeCopiedIsNamedAndLeftOutOfItsGroup)
+{
+    start(linker, "/game/BGM_MA.ALD", "/game/SE_WA.ALD");
+    form->ListForm1->append(file(music + "/a.mid"));
+    form->ListForm1->append(music + "/gone.mid");
+    form->ListForm1->append(music + "/gone.wav");
+    form->BitBtn2->click();
+    EXPECT_EQ(kept(1, "linker"), lines({"1,a.mid"}));
+    EXPECT_EQ(faketool::runs(log).size(), 1); // no wave file made it
+    const auto messages = seam->messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(music + "/gone.mid")) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(music + "/gone.wav"));
+    const QStringList history = history::read(appDir)->split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_EQ(history.size(), 2);
+}

@@ -1,0 +1,173 @@
+// The preview player on SDL's "dummy" and "disk" audio drivers, which run the
+// real output path without a sound card, with files made by the test.
+#include "AudioFiles.h"
+#include "AudioPlayer.h"
+#include "Error.h"
+#include "TestEnvironment.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using audio::Mode;
+
+namespace {
+
+class AudioPlayerTest : public testing::Test
+{
+protected:
+    void SetUp() override { qputenv("SDL_AUDIODRIVER", "dummy"); }
+    void TearDown() override { qunsetenv("SDL_AUDIODRIVER"); }
+
+    // Waits (up to a generous limit) until the position has moved past ms.
+    static qint64 waitForPosition(const audio::Player &player, qint64 ms)
+    {
+        QDeadlineTimer deadline(20000);
+        while (player.position() <= ms && !deadline.hasExpired())
+            QThread::msleep(10);
+        return player.position();
+    }
+
+    QString folder = testenv::freshFolder("audio");
+};
+
+} // namespace
+
+TEST_F(AudioPlayerTest, PlaysPausesResumesAndStopsWithThePositionMovingOnlyWhilePlaying)
+{
+    for (const QString name : {"tone.wav", "notes.mid"}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = testaudio::write(folder + '/' + name, name.endsWith(".wav")
+                                                                       ? testaudio::waveTone(30)
+                                                                       : testaudio::midiNotes(40));
+        auto player = audio::createPlayer();
+        EXPECT_EQ(player->mode(), std::nullopt);
+        player->open(path);
+        EXPECT_EQ(player->mode(), Mode::Stopped);
+        EXPECT_EQ(player->position(), 0);
+
+        player->play();
+        EXPECT_EQ(player->mode(), Mode::Playing);
+        waitForPosition(*player, 100);
+
+        player->pause();
+        EXPECT_EQ(player->mode(), Mode::Paused);
+        const qint64 paused = player->position();
+        QThread::msleep(150);
+        EXPECT_EQ(player->position(), paused);
+
+        player->resume();
+        EXPECT_EQ(player->mode(), Mode::Playing);
+        EXPECT_GT(waitForPosition(*player, paused), paused);
+
+        player->stop();
+        EXPECT_EQ(player->mode(), Mode::Stopped);
+        const qint64 stopped = player->position();
+        QThread::msleep(150);
+        EXPECT_EQ(player->position(), stopped);
+
+        player->play(); // from the start again
+        EXPECT_LT(player->position(), stopped);
+        EXPECT_EQ(player->mode(), Mode::Playing);
+
+        player->close();
+        EXPECT_EQ(player->mode(), std::nullopt);
+    }
+}
+
+TEST_F(AudioPlayerTest, AFileThatHasEndedIsStoppedAtItsExactLength)
+{
+    const QString path = testaudio::write(folder + "/short.wav", testaudio::waveTone(0.25, 8000, 2));
+    auto player = audio::createPlayer();
+    player->open(path);
+    player->play();
+    QDeadlineTimer deadline(20000);
+    while (player->mode() == Mode::Playing && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_EQ(player->mode(), Mode::Stopped);
+    EXPECT_EQ(player->position(), 250);
+}
+
+TEST_F(AudioPlayerTest, ALowerCasedNameFindsTheFile)
+{
+    testaudio::write(folder + "/Tone.WAV", testaudio::waveTone(1));
+    auto player = audio::createPlayer();
+    player->open(folder + "/tone.wav");
+    EXPECT_EQ(player->mode(), Mode::Stopped);
+}
+
+TEST_F(AudioPlayerTest, AFileThatCannotBePlayedIsNamedWithTheReasonAndNothingIsOpen)
+{
+    const QString good = testaudio::write(folder + "/good.wav", testaudio::waveTone(1));
+    const QString text = testaudio::write(folder + "/text.wav", "just some words\r\n");
+    const QString brokenWave = testaudio::write(folder + "/broken.wav", testaudio::waveTone(1).left(20));
+    const QString brokenMidi = testaudio::write(folder + "/broken.mid", "MTrk\0\0\0\0");
+    const QString brokenTrack = testaudio::write(folder + "/track.mid", testaudio::midiNotes(1).left(18)
+                                                                            + QByteArray("\0\0\xff\xff garbage", 12));
+    const struct { QString path; QString reason; } cases[] = {
+        {folder + "/missing.mid", "ファイルまたはフォルダがありません"},
+        {text, "WAVE ファイルとして読めません"},
+        {brokenWave, "WAVE ファイルとして読めません"},
+        {brokenMidi, "MIDI ファイルではありません"},
+        {brokenTrack, "MIDI ファイルとして読めません"},
+    };
+    for (const auto &c : cases) {
+        auto player = audio::createPlayer();
+        player->open(good);
+        try {
+            player->open(c.path);
+            ADD_FAILURE() << "opened " << c.path.toStdString();
+        } catch (const Error &error) {
+            EXPECT_TRUE(error.text().startsWith(QString("ファイル \"%1\" を再生できません: %2").arg(c.path, c.reason)))
+                << error.text().toStdString();
+        }
+        EXPECT_EQ(player->mode(), std::nullopt);
+    }
+}
+
+TEST_F(AudioPlayerTest, WithoutAnAudioOutputTheErrorSaysSo)
+{
+    qputenv("SDL_AUDIODRIVER", "no-such-driver");
+    const QString path = testaudio::write(folder + "/tone.wav", testaudio::waveTone(1));
+    auto player = audio::createPlayer();
+    try {
+        player->open(path);
+        ADD_FAILURE() << "opened without an output";
+    } catch (const Error &error) {
+        EXPECT_TRUE(error.text().contains("音声の出力装置を使えません")) << error.text().toStdString();
+    }
+    EXPECT_EQ(player->mode(), std::nullopt);
+}
+
+TEST_F(AudioPlayerTest, TheDiskDriverReceivesSoundNotSilence)
+{
+    for (const QString name : {"tone.wav", "notes.mid"}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString output = folder + "/out-" + name + ".raw";
+        qputenv("SDL_AUDIODRIVER", "disk");
+        qputenv("SDL_DISKAUDIOFILE", output.toUtf8());
+        qputenv("SDL_DISKAUDIODELAY", "0");
+        const QString path = testaudio::write(folder + '/' + name, name.endsWith(".wav")
+                                                                       ? testaudio::waveTone(1, 44100, 2)
+                                                                       : testaudio::midiNotes(2));
+        {
+            auto player = audio::createPlayer();
+            player->open(path);
+            player->play();
+            waitForPosition(*player, 300);
+            player->close();
+        }
+        const QByteArray raw = testenv::readFile(output);
+        ASSERT_GE(raw.size(), 4 * 1000);
+        std::vector<float> samples(raw.size() / 4);
+        std::memcpy(samples.data(), raw.constData(), samples.size() * 4);
+        float peak = 0;
+        for (float s : samples)
+            peak = std::max(peak, std::fabs(s));
+        EXPECT_GT(peak, 0.01f);
+    }
+}

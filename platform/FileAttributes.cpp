@@ -2,10 +2,12 @@
 
 #include "AtomicFile.h"
 #include "Error.h"
+#include "Folders.h"
 #include "XdgFolders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -49,6 +51,19 @@ QString tempDir()
 QString shortName(const QString &path)
 {
     return path;
+}
+
+QString findIgnoringCase(const QString &path)
+{
+    if (QFileInfo(path).isFile())
+        return path;
+    const QString folder = folders::folderOf(path), name = folders::fileNameOf(path);
+    const QStringList entries = QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+                                    .entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder + entry;
+    return {};
 }
 
 } // namespace files

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The open PMS saver: a BMP file becomes a PMS picture beside it, under the
+// same name with the extension ".pms". An 8-bit BMP stays paletted; any
+// other depth becomes 16-bit, with an alpha plane when the BMP has alpha.
+namespace pmssaving {
+
+// Returns the path written. Throws Error naming the file.
+QString save(const QString &bmpPath);
+
+} // namespace pmssaving

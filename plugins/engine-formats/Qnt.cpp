@@ -68,11 +68,13 @@ void rebuild(std::vector<uint8_t> &grid, int width, int height)
         for (int x = 0; x < width; ++x) {
             uint8_t &p = grid[size_t(y) * w + size_t(x)];
             unsigned prediction = 0;
-            if (y == 0 && x > 0)
+            if (y == 0 && x == 0)
+                continue; // the first sample is stored as it is
+            if (y == 0)
                 prediction = grid[size_t(x) - 1];
-            else if (y > 0 && x == 0)
+            else if (x == 0)
                 prediction = grid[size_t(y - 1) * w];
-            else if (y > 0)
+            else
                 prediction = (grid[size_t(y - 1) * w + size_t(x)] + grid[size_t(y) * w + size_t(x) - 1]) / 2;
             p = uint8_t(prediction - p);
         }

@@ -41,20 +41,22 @@ Decoder decoderOf(Format f)
 }
 
 // The formats whose header the bytes carry, most certain first. The older
-// PMS header and VSP have no magic, so the name's extension, when there is
-// one, says which of the two to try first.
-std::vector<Format> candidates(ByteView head, const std::string &extension)
+// PMS header and VSP have no magic. The older header's checks are the
+// stricter, so it wins, unless the name says VSP.
+std::optional<Format> candidate(ByteView head, const std::string &extension)
 {
     if (pms::hasPmHeader(head))
-        return {Format::PmsPm};
+        return Format::PmsPm;
     if (qnt::hasHeader(head))
-        return {Format::Qnt};
-    std::vector<Format> found;
-    if (pms::hasLegacyHeader(head))
-        found.push_back(Format::PmsLegacy);
-    if (vsp::hasHeader(head))
-        found.insert(extension == "vsp" ? found.begin() : found.end(), Format::Vsp);
-    return found;
+        return Format::Qnt;
+    const bool legacy = pms::hasLegacyHeader(head), planar = vsp::hasHeader(head);
+    if (extension == "vsp" && planar)
+        return Format::Vsp;
+    if (legacy)
+        return Format::PmsLegacy;
+    if (planar)
+        return Format::Vsp;
+    return std::nullopt;
 }
 
 // Magic-less headers match too many files to claim them without the name.
@@ -69,19 +71,11 @@ bool claims(Format f, const std::string &extension)
 
 int decodeInto(ByteView bytes, const std::string &extension, void **info, void **bits)
 {
-    const std::vector<Format> formats = candidates(bytes, extension);
-    if (formats.empty())
+    const std::optional<Format> format = candidate(bytes, extension);
+    if (!format)
         return SPI_UNKNOWN_FORMAT;
-    std::optional<BrokenData> failure;
-    for (Format f : formats) {
-        try {
-            dib::handOver(decoderOf(f)(bytes), info, bits);
-            return SPI_SUCCESS;
-        } catch (const BrokenData &e) {
-            failure = e;
-        }
-    }
-    throw *failure;
+    dib::handOver(decoderOf(*format)(bytes), info, bits);
+    return SPI_SUCCESS;
 }
 
 } // namespace
@@ -102,10 +96,8 @@ int IsSupported(const char *filename, intptr_t dw)
     return spi::guarded([&] {
         const std::vector<uint8_t> head = spi::headOf(dw);
         const std::string extension = spi::extensionOf(filename);
-        for (Format f : candidates({head.data(), head.size()}, extension))
-            if (claims(f, extension))
-                return 1;
-        return 0;
+        const std::optional<Format> format = candidate({head.data(), head.size()}, extension);
+        return format && claims(*format, extension) ? 1 : 0;
     });
 }
 

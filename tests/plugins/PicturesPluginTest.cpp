@@ -103,54 +103,6 @@ QByteArray vsp()
 const quint8 kVspPlanes[2][4][2] = {{{0xAA, 0xAA}, {0x55, 0x55}, {0x03, 0xF0}, {0x0F, 0x81}},
                                     {{0xAA, 0xAA}, {0xAA, 0xAA}, {0xFF, 0x08}, {0xFF, 0x08}}};
 
-// RGB(A) pixels → a QNT file (version 1, or 0), filtered and packed as the
-// format describes; alpha-only when rgb is empty.
-QByteArray qnt(int width, int height, const std::vector<QRgb> &pixels, bool colour, bool alpha, int version = 1)
-{
-    const int w2 = (width + 1) & ~1, h2 = (height + 1) & ~1;
-    const auto residuals = [&](auto channelOf) {
-        std::vector<quint8> d(size_t(w2 * h2), 0);
-        const auto v = [&](int x, int y) { return int(channelOf(pixels[size_t(y * width + x)])); };
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                int prediction = 0;
-                if (y == 0 && x > 0)
-                    prediction = v(x - 1, y);
-                else if (x == 0 && y > 0)
-                    prediction = v(x, y - 1);
-                else if (x > 0)
-                    prediction = (v(x, y - 1) + v(x - 1, y)) / 2;
-                // The first sample is stored as it is.
-                d[size_t(y * w2 + x)] = quint8(x == 0 && y == 0 ? v(x, y) : prediction - v(x, y));
-            }
-        return d;
-    };
-    const auto zlib = [](const QByteArray &raw) { return qCompress(raw, 9).mid(4); };
-    QByteArray colourStream, alphaStream;
-    if (colour) {
-        QByteArray planes(3 * w2 * h2, '\0');
-        const std::vector<quint8> channels[3] = {residuals([](QRgb p) { return qBlue(p); }),
-                                                 residuals([](QRgb p) { return qGreen(p); }),
-                                                 residuals([](QRgb p) { return qRed(p); })};
-        for (int c = 0; c < 3; ++c)
-            for (int y = 0; y < h2; ++y)
-                for (int x = 0; x < w2; ++x)
-                    planes[c * w2 * h2 + 4 * ((y / 2) * (w2 / 2) + x / 2) + 2 * (x % 2) + y % 2] =
-                        char(channels[c][size_t(y * w2 + x)]);
-        colourStream = zlib(planes);
-    }
-    if (alpha) {
-        const std::vector<quint8> a = residuals([](QRgb p) { return qAlpha(p); });
-        alphaStream = zlib(QByteArray(reinterpret_cast<const char *>(a.data()), qsizetype(a.size())));
-    }
-    const QByteArray fields = le(3, 4) + le(4, 4) + le(quint32(width), 4) + le(quint32(height), 4) + le(24, 4)
-                              + le(1, 4) + le(quint32(colourStream.size()), 4) + le(quint32(alphaStream.size()), 4);
-    const QByteArray head = version == 0 ? "QNT" + QByteArray(1, '\0') + le(0, 4) + fields + QByteArray(8, '\0')
-                                         : "QNT" + QByteArray(1, '\0') + le(1, 4) + le(52, 4) + fields
-                                               + QByteArray(8, '\0');
-    return head + colourStream + alphaStream;
-}
-
 std::vector<QRgb> somePixels(int count, bool alpha)
 {
     std::mt19937 random(count);
@@ -237,7 +189,7 @@ TEST(PicturesPlugin, QntWithAndWithoutAlphaAtOddSizes)
     } cases[] = {{3, 2, false, 1}, {5, 3, true, 1}, {1, 1, false, 1}, {4, 4, true, 0}, {7, 1, true, 1}};
     for (const Case &c : cases) {
         const std::vector<QRgb> pixels = somePixels(c.width * c.height, c.alpha);
-        const SpiModule::Decoded d = p.picture(qnt(c.width, c.height, pixels, true, c.alpha, c.version));
+        const SpiModule::Decoded d = p.picture(samples::qnt(c.width, c.height, pixels, true, c.alpha, c.version));
         ASSERT_EQ(d.result, SPI_SUCCESS) << c.width << "x" << c.height;
         EXPECT_EQ(d.bitCount, c.alpha ? 32 : 24);
         ASSERT_EQ(d.image.size(), QSize(c.width, c.height));
@@ -256,7 +208,7 @@ TEST(PicturesPlugin, AlphaOnlyQntIsGrey)
         EXPECT_EQ(sample.image.pixel(i % 3, i / 3), qRgb(10 * (i + 1), 10 * (i + 1), 10 * (i + 1)));
 
     const std::vector<QRgb> pixels = somePixels(6, true);
-    const SpiModule::Decoded d = p.picture(qnt(2, 3, pixels, false, true));
+    const SpiModule::Decoded d = p.picture(samples::qnt(2, 3, pixels, false, true));
     ASSERT_EQ(d.result, SPI_SUCCESS);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(qGray(d.image.pixel(i % 2, i / 2)), qAlpha(pixels[size_t(i)]));
@@ -283,7 +235,7 @@ TEST(PicturesPlugin, ClaimsMagicLessFormatsOnlyUnderTheirExtension)
         QByteArray bytes;
         bool supported;
     } cases[] = {
-        {"x.dat", pms8(), true},         {"x.dat", qnt(1, 1, somePixels(1, false), true, false), true},
+        {"x.dat", pms8(), true},         {"x.dat", samples::qnt(1, 1, somePixels(1, false), true, false), true},
         {"X.PMS", legacyPms8(), true},   {"x.dat", legacyPms8(), false},
         {"CG01.VSP", vsp(), true},       {"x.pms", vsp(), false},
         {"x.pms", QByteArray(4096, 'a'), false}, {"x.vsp", QByteArray(100, '\xff'), false},
@@ -301,7 +253,7 @@ TEST(PicturesPlugin, BrokenPicturesGiveTheErrorReturn)
 {
     const SpiModule p("engine-pictures");
     const QByteArray valid[] = {pms8(), legacyPms8(), pms16(false), pms16(true), vsp(), samples::oddHeightQnt(),
-                                qnt(5, 3, somePixels(15, true), true, true)};
+                                samples::qnt(5, 3, somePixels(15, true), true, true)};
     // Any cut ends a stream early or cuts a header, a palette or a zlib stream.
     for (const QByteArray &file : valid)
         for (qsizetype size = 0; size < file.size(); ++size)

@@ -24,6 +24,8 @@
 #include <dlfcn.h>
 #include <functional>
 #include <random>
+#include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -93,22 +95,42 @@ pmsencoder::HighColour highColour(const QImage &image)
     return p;
 }
 
-// Best and median of n runs, in milliseconds.
+double cpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double childrenCpuMs()
+{
+    rusage r{};
+    getrusage(RUSAGE_CHILDREN, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3
+           + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+// Wall clock (best and median) and processor time (best) of n runs, in
+// milliseconds. The machine is shared, so the processor time is the steadier
+// figure.
 struct Timing
 {
-    double best, median;
+    double best, median, cpu;
 };
 Timing time(int runs, const std::function<void()> &job)
 {
     std::vector<double> ms;
+    double cpu = 1e300;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
+        const double startCpu = cpuMs();
         t.start();
         job();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpu = std::min(cpu, cpuMs() - startCpu);
     }
     std::sort(ms.begin(), ms.end());
-    return {ms.front(), ms[ms.size() / 2]};
+    return {ms.front(), ms[ms.size() / 2], cpu};
 }
 
 void *plugin(const char *name)
@@ -140,8 +162,8 @@ void decodeFigures()
         {"PMS 16-bit", pmsencoder::encode(highColour(rgb)), pngOf(rgb)},
         {"QNT 24-bit", samples::qnt(1024, 768, pixels, true, false), pngOf(rgb)},
     };
-    std::printf("Decoding 1024 x 768 (best / median of 20, ms; file size in bytes)\n");
-    std::printf("%-12s %10s %16s %10s %16s\n", "format", "size", "plug-in", "PNG size", "QImage PNG");
+    std::printf("Decoding 1024 x 768 (wall best / median / processor best of 20, ms; sizes in bytes)\n");
+    std::printf("%-12s %8s %24s %8s %24s\n", "format", "size", "plug-in", "PNG size", "QImage PNG");
     for (const Row &r : rows) {
         const Timing plug = time(20, [&] {
             void *info = nullptr, *bits = nullptr;
@@ -154,8 +176,9 @@ void decodeFigures()
             QImage decoded;
             decoded.loadFromData(r.png, "PNG");
         });
-        std::printf("%-12s %10lld %7.2f / %6.2f %10lld %7.2f / %6.2f\n", r.what, (long long)r.file.size(), plug.best,
-                    plug.median, (long long)r.png.size(), png.best, png.median);
+        std::printf("%-12s %8lld %7.2f / %6.2f / %6.2f %8lld %7.2f / %6.2f / %6.2f\n", r.what,
+                    (long long)r.file.size(), plug.best, plug.median, plug.cpu, (long long)r.png.size(), png.best,
+                    png.median, png.cpu);
     }
 }
 
@@ -189,8 +212,10 @@ void listingFigures(const QString &folder)
         getFile(name.constData(), 10000, reinterpret_cast<char *>(&bytes), SPI_OUTPUT_MEMORY, nullptr, 0);
         std::free(bytes);
     });
-    std::printf("\nALD of %d members (%lld bytes): listing %.2f / %.2f ms (bar 50 ms), one member %.2f / %.2f ms\n",
-                count, (long long)QFile(path).size(), list.best, list.median, extract.best, extract.median);
+    std::printf("\nALD of %d members (%lld bytes), wall best / median / processor best of 20:\n"
+                "  listing %.2f / %.2f / %.2f ms (bar 50 ms); one member %.2f / %.2f / %.2f ms\n",
+                count, (long long)QFile(path).size(), list.best, list.median, list.cpu, extract.best,
+                extract.median, extract.cpu);
 }
 
 void saverFigures(const QString &folder, bool eightBit)
@@ -198,6 +223,7 @@ void saverFigures(const QString &folder, bool eightBit)
     constexpr int kPictures = 200;
     qint64 bmpBytes = 0, pmsBytes = 0, pngBytes = 0;
     std::vector<double> ms;
+    const double startCpu = childrenCpuMs();
     for (int i = 0; i < kPictures; ++i) {
         QImage image = scene(640, 480, unsigned(100 + i));
         if (eightBit)
@@ -216,9 +242,10 @@ void saverFigures(const QString &folder, bool eightBit)
     double total = 0;
     for (double m : ms)
         total += m;
-    std::printf("\nvesk-pmss on %d pictures of 640 x 480, %s BMP: %.1f ms a picture (median %.1f, slowest %.1f), "
-                "process start included\n",
-                kPictures, eightBit ? "8-bit" : "24-bit", total / kPictures, ms[ms.size() / 2], ms.back());
+    const double cpu = (childrenCpuMs() - startCpu) / kPictures;
+    std::printf("\nvesk-pmss on %d pictures of 640 x 480, %s BMP, process start included: wall %.1f ms a "
+                "picture (median %.1f, slowest %.1f), processor %.1f ms a picture\n",
+                kPictures, eightBit ? "8-bit" : "24-bit", total / kPictures, ms[ms.size() / 2], ms.back(), cpu);
     std::printf("  sizes: BMP %lld, PMS %lld (%.1f %% of BMP), PNG %lld (PMS is %.2f x PNG)\n", (long long)bmpBytes,
                 (long long)pmsBytes, 100.0 * double(pmsBytes) / double(bmpBytes), (long long)pngBytes,
                 double(pmsBytes) / double(pngBytes));
@@ -229,12 +256,18 @@ void saverFigures(const QString &folder, bool eightBit)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // An argument names the one figure to take: decode, list or save.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QTemporaryDir folder;
-    decodeFigures();
-    listingFigures(folder.path());
-    QDir().mkpath(folder.path() + QStringLiteral("/24"));
-    QDir().mkpath(folder.path() + QStringLiteral("/8"));
-    saverFigures(folder.path() + QStringLiteral("/24"), false);
-    saverFigures(folder.path() + QStringLiteral("/8"), true);
+    if (only.isEmpty() || only == u"decode")
+        decodeFigures();
+    if (only.isEmpty() || only == u"list")
+        listingFigures(folder.path());
+    if (only.isEmpty() || only == u"save") {
+        QDir().mkpath(folder.path() + QStringLiteral("/24"));
+        QDir().mkpath(folder.path() + QStringLiteral("/8"));
+        saverFigures(folder.path() + QStringLiteral("/24"), false);
+        saverFigures(folder.path() + QStringLiteral("/8"), true);
+    }
     return 0;
 }

@@ -95,10 +95,6 @@ Entry parseEntry(const QString &file, int line, const QString &text)
 aldwriter::Member loadMember(const QString &file, int line, const Entry &entry,
                              const QString &objectFolder)
 {
-    const QString wanted = folders::withSeparator(objectFolder) + entry.name;
-    const QString path = files::findIgnoringCase(wanted);
-    if (path.isEmpty())
-        throw failure(file, line, QStringLiteral("ファイル \"%1\" がありません").arg(wanted));
     aldwriter::Member m;
     m.volume = entry.volume;
     m.name = cp932::encode(folders::fileNameOf(entry.name));
@@ -107,6 +103,10 @@ aldwriter::Member loadMember(const QString &file, int line, const Entry &entry,
                       QStringLiteral("ファイル名が長すぎます（%1 バイトまで）: %2")
                           .arg(kMaxNameBytes)
                           .arg(folders::fileNameOf(entry.name)));
+    const QString wanted = folders::withSeparator(objectFolder) + entry.name;
+    const QString path = files::findIgnoringCase(wanted);
+    if (path.isEmpty())
+        throw failure(file, line, QStringLiteral("ファイル \"%1\" がありません").arg(wanted));
     try {
         m.data = atomicfile::readAll(path);
     } catch (const Error &e) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iconv.h>
 #include <unistd.h>
 
 using namespace engine;
@@ -45,9 +46,8 @@ void copyName(char *field, size_t fieldSize, const std::string &name)
     field[at] = 0;
 }
 
-SpiFileInfo recordOf(const ald::Member &m)
+void fillRecord(SpiFileInfo &info, const ald::Member &m)
 {
-    SpiFileInfo info{};
     std::memcpy(info.method, "ALD", 3);
     info.position = m.link;
     info.compsize = m.dataSize;
@@ -56,13 +56,32 @@ SpiFileInfo recordOf(const ald::Member &m)
     info.timestamp = int32_t(seconds < 0 ? 0 : seconds > INT32_MAX ? INT32_MAX : seconds);
     std::snprintf(info.path, sizeof info.path, "%u", m.link);
     copyName(info.filename, sizeof info.filename, m.name);
-    return info;
+}
+
+// File names on this system are UTF-8; a name that does not convert keeps
+// its bytes.
+std::string localName(const std::string &cp932)
+{
+    iconv_t convert = iconv_open("UTF-8", "CP932");
+    if (convert == iconv_t(-1))
+        return cp932;
+    std::string out(cp932.size() * 3 + 1, '\0');
+    char *in = const_cast<char *>(cp932.data());
+    char *to = out.data();
+    size_t inLeft = cp932.size(), outLeft = out.size();
+    const bool done = iconv(convert, &in, &inLeft, &to, &outLeft) != size_t(-1) && inLeft == 0;
+    iconv_close(convert);
+    if (!done)
+        return cp932;
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 // Writes a member into a folder under its own name; a name that would
 // leave the folder is refused.
-int writeInto(const char *folder, const std::string &name, const std::vector<uint8_t> &bytes)
+int writeInto(const char *folder, const std::string &cp932Name, const std::vector<uint8_t> &bytes)
 {
+    const std::string name = localName(cp932Name);
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
         return SPI_BROKEN_DATA;
     std::string path = folder;
@@ -116,12 +135,13 @@ int GetArchiveInfo(const char *buf, intptr_t len, unsigned int, void **lphInf)
         return SPI_READ_ERROR;
     return spi::guarded([&] {
         const std::vector<ald::Member> members = ald::listSet(buf, uint64_t(len));
-        std::vector<SpiFileInfo> records;
-        records.reserve(members.size() + 1);
-        for (const ald::Member &m : members)
-            records.push_back(recordOf(m));
-        records.push_back(SpiFileInfo{});
-        *lphInf = spi::handOver(records.data(), records.size() * sizeof(SpiFileInfo));
+        // Zeroed, so the record after the last one ends the list.
+        auto *records = static_cast<SpiFileInfo *>(std::calloc(members.size() + 1, sizeof(SpiFileInfo)));
+        if (!records)
+            return int(SPI_NO_MEMORY);
+        for (size_t i = 0; i < members.size(); ++i)
+            fillRecord(records[i], members[i]);
+        *lphInf = records;
         return int(SPI_SUCCESS);
     });
 }

@@ -108,8 +108,25 @@ FileSource::~FileSource()
 
 bool FileSource::read(uint64_t offset, void *into, size_t count) const
 {
+    constexpr size_t kBlock = 64 * 1024;
     if (offset > m_size || count > m_size - offset)
         return false;
+    if (count > kBlock / 4)
+        return readDirect(offset, into, count);
+    if (offset < m_blockOffset || offset + count > m_blockOffset + m_block.size()) {
+        m_block.resize(size_t(std::min<uint64_t>(kBlock, m_size - offset)));
+        m_blockOffset = offset;
+        if (!readDirect(offset, m_block.data(), m_block.size())) {
+            m_block.clear();
+            return false;
+        }
+    }
+    std::copy_n(m_block.data() + (offset - m_blockOffset), count, static_cast<uint8_t *>(into));
+    return true;
+}
+
+bool FileSource::readDirect(uint64_t offset, void *into, size_t count) const
+{
     auto *at = static_cast<uint8_t *>(into);
     while (count > 0) {
         const ssize_t got = ::pread(m_fd, at, count, off_t(m_start + offset));
@@ -292,24 +309,35 @@ std::string existingIgnoringCase(const std::string &path)
 
 struct Located
 {
-    std::string path;
-    uint64_t start;
+    size_t file; // index into SetFiles::paths
     Member member;
 };
 
-// Every member of the set, by link number, with the file that holds it.
-std::map<uint32_t, Located> locateSet(const std::string &path, uint64_t start)
+struct SetFiles
 {
+    std::vector<std::pair<std::string, uint64_t>> paths; // path, start
+    std::map<uint32_t, Located> members;                  // by link number
+};
+
+// Every member of the set, by link number, with the file that holds it.
+SetFiles locateSet(const std::string &path, uint64_t start)
+{
+    SetFiles set;
     const FileSource opened(path, start);
     const int nameVolume = start == 0 ? volumeOfName(path) : 0;
-    const Volume first = readVolume(opened, nameVolume);
-    std::map<uint32_t, Located> members;
-    for (const Member &m : first.members)
-        members.emplace(m.link, Located{path, start, m});
+    Volume first = readVolume(opened, nameVolume);
+    set.paths.emplace_back(path, start);
+    const auto take = [&](Volume &volume) {
+        for (Member &m : volume.members) {
+            const uint32_t link = m.link;
+            set.members.emplace_hint(set.members.end(), link, Located{set.paths.size() - 1, std::move(m)});
+        }
+    };
+    take(first);
     // The other volumes lie beside it only when its own name follows the
     // naming of sets (its letter is its volume).
     if (nameVolume == 0 || nameVolume != first.id)
-        return members;
+        return set;
     for (int id = 1; id <= 26; ++id) {
         if (id == first.id || !(first.usedVolumes & (1ull << id)))
             continue;
@@ -318,36 +346,39 @@ std::map<uint32_t, Located> locateSet(const std::string &path, uint64_t start)
             continue;
         try {
             const FileSource source(sibling);
-            const Volume other = readVolume(source, id);
+            Volume other = readVolume(source, id);
             if (other.id != id)
                 continue;
-            for (const Member &m : other.members)
-                members.emplace(m.link, Located{sibling, 0, m});
+            set.paths.emplace_back(sibling, 0);
+            take(other);
         } catch (const BrokenData &) {
             // A damaged volume costs its own members only.
         }
     }
-    return members;
+    return set;
 }
 
 } // namespace
 
 std::vector<Member> listSet(const std::string &path, uint64_t start)
 {
+    SetFiles set = locateSet(path, start);
     std::vector<Member> list;
-    for (const auto &[link, located] : locateSet(path, start))
-        list.push_back(located.member);
+    list.reserve(set.members.size());
+    for (auto &[link, located] : set.members)
+        list.push_back(std::move(located.member));
     return list;
 }
 
 std::vector<uint8_t> readMember(const std::string &path, uint64_t start, uint32_t link)
 {
-    const std::map<uint32_t, Located> members = locateSet(path, start);
-    const auto found = members.find(link);
-    if (found == members.end())
+    const SetFiles set = locateSet(path, start);
+    const auto found = set.members.find(link);
+    if (found == set.members.end())
         broken("no such ALD member");
     const Located &l = found->second;
-    return readRange(FileSource(l.path, l.start), l.member.dataOffset, l.member.dataSize);
+    const auto &[file, fileStart] = set.paths[l.file];
+    return readRange(FileSource(file, fileStart), l.member.dataOffset, l.member.dataSize);
 }
 
 } // namespace engine::ald

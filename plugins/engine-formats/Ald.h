@@ -34,6 +34,8 @@ private:
 };
 
 // A file from `start` to its end, read with pread so that nothing is mapped.
+// Small reads are served from a block read ahead, since a listing walks the
+// member records front to back in steps of a few hundred bytes.
 class FileSource : public Source
 {
 public:
@@ -48,10 +50,14 @@ public:
     bool read(uint64_t offset, void *into, size_t count) const override;
 
 private:
+    bool readDirect(uint64_t offset, void *into, size_t count) const;
+
     int m_fd = -1;
     bool m_owned = true;
     uint64_t m_start = 0;
     uint64_t m_size = 0;
+    mutable std::vector<uint8_t> m_block;
+    mutable uint64_t m_blockOffset = 0;
 };
 
 struct Member

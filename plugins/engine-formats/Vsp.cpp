@@ -28,7 +28,9 @@ bool hasHeader(ByteView head)
     if (!head.has(0, kHeaderSize))
         return false;
     const Geometry g = geometry(head);
-    // 401 lines: one known picture is a line taller than the screen.
+    // 401 lines: one known picture is a line taller than the screen. The
+    // reserved byte at 8 should be 0, but files are not known to keep to
+    // that, so it is not looked at.
     return g.x0 <= 80 && g.y0 <= 400 && g.columns <= 80 && g.height <= 401 && head.u8(9) <= 15
            && g.columns > 0 && g.height > 0;
 }

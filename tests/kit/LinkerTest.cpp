@@ -137,6 +137,12 @@ TEST(Linker, JapaneseNamesGapsAndTimesComeBackByteForByte)
         EXPECT_EQ(m.timestamp, 1600000000 + i);
         EXPECT_EQ(ald.file(archive, m), data[i]);
     }
+    // Extracted into a folder, a member takes its name in this system's encoding.
+    const QString out = testenv::freshFolder(QStringLiteral("out"));
+    QByteArray dest = QFile::encodeName(out);
+    EXPECT_EQ(ald.entry<SpiGetFile>("GetFile")(QFile::encodeName(archive).constData(), 4, dest.data(), 0, nullptr, 0),
+              SPI_SUCCESS);
+    EXPECT_EQ(testenv::readFile(out + QStringLiteral("/表.pms")), data[1]);
 }
 
 TEST(Linker, ErrorsNameFileAndLineAndWriteNothing)

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <map>
+#include <set>
 
 namespace linking {
 
@@ -136,20 +137,20 @@ void link(const QString &baseHeaderPath)
                       QStringLiteral("リンク番号は %1 までです").arg(kMaxLinks));
 
     aldwriter::Links links(size_t(lines.size()));
-    std::map<int, bool> volumes;
+    std::set<int> volumes;
     for (int i = 0; i < lines.size(); ++i) {
         if (lines.at(i).isEmpty())
             continue;
         const Entry entry = parseEntry(linkerHeader, i + 1, lines.at(i));
         links[size_t(i)] = loadMember(linkerHeader, i + 1, entry, block.objectFolder);
-        volumes[entry.volume] = true;
+        volumes.insert(entry.volume);
     }
     if (volumes.empty())
         throw Error(QStringLiteral("\"%1\" にリンクするファイルがありません").arg(linkerHeader));
 
     const qsizetype letter = letterPosition(block.archive);
     const bool setName = letter >= 0 && block.archive.at(letter).toLower() == u'a';
-    if (volumes.rbegin()->first > 1 && !setName)
+    if (*volumes.rbegin() > 1 && !setName)
         throw failure(baseHeaderPath, block.line + 3,
                       QStringLiteral("複数のボリュームに分けるには、ALD ファイル名の拡張子の直前が A "
                                      "でなければなりません: %1")
@@ -158,7 +159,7 @@ void link(const QString &baseHeaderPath)
     // Every volume is built before the first is written, so that no input
     // error leaves a set half replaced.
     std::map<QString, QByteArray> files;
-    for (const auto &[volume, used] : volumes)
+    for (int volume : volumes)
         files[volumePath(block.archive, volume)] = aldwriter::volumeFile(links, volume);
     for (const auto &[path, bytes] : files)
         atomicfile::replace(path, bytes);

@@ -40,9 +40,9 @@ Decoder decoderOf(Format f)
     return nullptr;
 }
 
-// The formats whose header the bytes carry, most certain first. The older
-// PMS header and VSP have no magic. The older header's checks are the
-// stricter, so it wins, unless the name says VSP.
+// The format whose header the bytes carry. The older PMS header and VSP
+// have no magic and a file may pass both checks; the older header's are the
+// stricter, so it wins unless the name says VSP.
 std::optional<Format> candidate(ByteView head, const std::string &extension)
 {
     if (pms::hasPmHeader(head))

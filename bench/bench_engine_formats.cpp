@@ -6,7 +6,7 @@
 //   BMP and PNG).
 #include "AldWriter.h"
 #include "EngineSamples.h"
-#include "PmsEncoder.h"
+#include "PmsSaving.h"
 #include "spi.h"
 
 #include <QBuffer>
@@ -67,32 +67,6 @@ QByteArray pngOf(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-pmsencoder::Paletted paletted(const QImage &indexed)
-{
-    pmsencoder::Paletted p;
-    p.width = indexed.width();
-    p.height = indexed.height();
-    for (int i = 0; i < indexed.colorCount(); ++i)
-        p.palette[size_t(i)] = {uint8_t(qRed(indexed.color(i))), uint8_t(qGreen(indexed.color(i))),
-                                uint8_t(qBlue(indexed.color(i)))};
-    for (int y = 0; y < p.height; ++y)
-        p.indices.insert(p.indices.end(), indexed.constScanLine(y), indexed.constScanLine(y) + p.width);
-    return p;
-}
-
-pmsencoder::HighColour highColour(const QImage &image)
-{
-    pmsencoder::HighColour p;
-    p.width = image.width();
-    p.height = image.height();
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            const QRgb c = image.pixel(x, y);
-            p.rgb565.push_back(pmsencoder::rgb565(uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))));
-        }
-    return p;
 }
 
 double cpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
@@ -158,8 +132,8 @@ void decodeFigures()
         const char *what;
         QByteArray file, png;
     } rows[] = {
-        {"PMS 8-bit", pmsencoder::encode(paletted(indexed)), pngOf(indexed)},
-        {"PMS 16-bit", pmsencoder::encode(highColour(rgb)), pngOf(rgb)},
+        {"PMS 8-bit", pmssaving::encode({indexed, true, false}), pngOf(indexed)},
+        {"PMS 16-bit", pmssaving::encode({rgb, false, false}), pngOf(rgb)},
         {"QNT 24-bit", samples::qnt(1024, 768, pixels, true, false), pngOf(rgb)},
     };
     std::printf("Decoding 1024 x 768 (wall best / median / processor best of 20, ms; sizes in bytes)\n");

@@ -1,7 +1,6 @@
 #include "PmsSaving.h"
 
 #include "AtomicFile.h"
-#include "BmpFile.h"
 #include "Folders.h"
 #include "PmsEncoder.h"
 
@@ -45,11 +44,15 @@ pmsencoder::HighColour highColour(const QImage &image, bool withAlpha)
 
 } // namespace
 
+QByteArray encode(const bmpfile::Bitmap &bitmap)
+{
+    return bitmap.paletted8 ? pmsencoder::encode(paletted(bitmap.image))
+                            : pmsencoder::encode(highColour(bitmap.image, bitmap.hasAlpha));
+}
+
 QString save(const QString &bmpPath)
 {
-    const bmpfile::Bitmap bitmap = bmpfile::read(bmpPath);
-    const QByteArray pms = bitmap.paletted8 ? pmsencoder::encode(paletted(bitmap.image))
-                                            : pmsencoder::encode(highColour(bitmap.image, bitmap.hasAlpha));
+    const QByteArray pms = encode(bmpfile::read(bmpPath));
     const QString target = folders::changeExtension(bmpPath, QStringLiteral(".pms"));
     atomicfile::replace(target, pms);
     return target;

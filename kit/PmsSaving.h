@@ -1,5 +1,8 @@
 #pragma once
 
+#include "BmpFile.h"
+
+#include <QByteArray>
 #include <QString>
 
 // The open PMS saver: a BMP file becomes a PMS picture beside it, under the
@@ -9,5 +12,8 @@ namespace pmssaving {
 
 // Returns the path written. Throws Error naming the file.
 QString save(const QString &bmpPath);
+
+// The PMS file of a picture as read from a BMP.
+QByteArray encode(const bmpfile::Bitmap &bitmap);
 
 } // namespace pmssaving

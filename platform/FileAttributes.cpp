@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Error.h"
+#include "Folders.h"
 #include "XdgFolders.h"
 
 #include <QDir>
@@ -114,6 +115,12 @@ void copyReplacing(const QString &source, const QString &target)
 QString shortName(const QString &path)
 {
     return path;
+}
+
+QString findIgnoringCase(const QString &path)
+{
+    const QString found = folders::findIgnoringCase(folders::folderOf(path), folders::fileNameOf(path));
+    return QFileInfo(found).isFile() ? found : QString();
 }
 
 } // namespace files

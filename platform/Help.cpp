@@ -1,10 +1,10 @@
 #include "Help.h"
 
+#include "FileAttributes.h"
 #include "Shell.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <map>
 
 namespace help {
@@ -30,19 +30,6 @@ QString folderText(const QString &path)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
-}
-
-// Help files come from Windows kits, whose names are in any letter case.
-QString findInFolder(const QString &folder, const QString &fileName)
-{
-    const QString exact = folder + fileName;
-    if (QFileInfo(exact).isFile())
-        return exact;
-    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    for (const QString &entry : entries)
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
-            return folder + entry;
-    return {};
 }
 
 void report(const QString &fileName, Problem problem, const QString &detail)
@@ -86,7 +73,7 @@ QString locate(const QString &fileName)
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')))
         return {};
     for (const QString &folder : searchFolders()) {
-        const QString path = findInFolder(folder, fileName);
+        const QString path = files::findIgnoringCase(folder + fileName);
         if (!path.isEmpty())
             return path;
     }

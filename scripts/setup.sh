@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev
   fonts-ipafont-gothic qt6-translations-l10n
   libfluidsynth-dev timgm6mb-soundfont libsdl2-dev libsndfile1-dev
   desktop-file-utils shared-mime-info xdg-utils

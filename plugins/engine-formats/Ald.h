@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Bytes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// ALD archives: link numbers mapped to members, split over volume files
+// (…A.ALD, …B.ALD, …) that each carry the whole link table and the data of
+// their own members.
+namespace engine::ald {
+
+// Random access to one volume file; reads outside it fail.
+class Source
+{
+public:
+    virtual ~Source() = default;
+    virtual uint64_t size() const = 0;
+    // False when the range is not wholly inside.
+    virtual bool read(uint64_t offset, void *into, size_t count) const = 0;
+};
+
+class MemorySource : public Source
+{
+public:
+    explicit MemorySource(ByteView bytes) : m_bytes(bytes) {}
+    uint64_t size() const override { return m_bytes.size; }
+    bool read(uint64_t offset, void *into, size_t count) const override;
+
+private:
+    ByteView m_bytes;
+};
+
+// A file from `start` to its end, read with pread so that nothing is mapped.
+// Small reads are served from a block read ahead, since a listing walks the
+// member records front to back in steps of a few hundred bytes.
+class FileSource : public Source
+{
+public:
+    // Throws BrokenData when the file cannot be opened.
+    FileSource(const std::string &path, uint64_t start = 0);
+    // The host's open descriptor, borrowed: read, never moved or closed.
+    explicit FileSource(int borrowedFd);
+    ~FileSource() override;
+    FileSource(const FileSource &) = delete;
+    FileSource &operator=(const FileSource &) = delete;
+    uint64_t size() const override { return m_size; }
+    bool read(uint64_t offset, void *into, size_t count) const override;
+
+private:
+    bool readDirect(uint64_t offset, void *into, size_t count) const;
+
+    int m_fd = -1;
+    bool m_owned = true;
+    uint64_t m_start = 0;
+    uint64_t m_size = 0;
+    mutable std::vector<uint8_t> m_block;
+    mutable uint64_t m_blockOffset = 0;
+};
+
+struct Member
+{
+    uint32_t link = 0;
+    uint64_t fileTime = 0; // 100 ns ticks since 1601
+    std::string name;      // code page 932 bytes as stored
+    uint64_t dataOffset = 0;
+    uint32_t dataSize = 0;
+};
+
+struct Volume
+{
+    int id = 0;
+    std::vector<Member> members; // in link order
+    uint64_t usedVolumes = 0;    // bit v: the link table names volume v (mod 64)
+};
+
+// The volume number a file name gives by the letter before its extension
+// (a/A = 1 … z/Z = 26), 0 when that character is no letter.
+int volumeOfName(const std::string &path);
+// The file name of volume `id` of the set whose volume file is `path`: its
+// letter before the extension replaced, keeping its case.
+std::string volumeName(const std::string &path, int id);
+
+// Reads the footer, link table and member records of one volume file.
+// nameVolume is volumeOfName of the file (0 when unknown), the fallback for
+// footers whose volume byte is wrong. Throws BrokenData.
+Volume readVolume(const Source &source, int nameVolume);
+
+// The first bytes of a file look like the start of an ALD volume: a table
+// of rising sector numbers filling its own sectors.
+bool hasPointerTable(ByteView head);
+// The whole file is an ALD volume: its size and footer say so.
+bool hasFooter(const Source &source);
+
+// Unix seconds of a member's time stamp.
+int64_t unixSeconds(uint64_t fileTime);
+
+// The members of the set the volume at `path` belongs to, merged by link
+// number. Volumes that are missing or unreadable are left out; only a broken
+// `path` itself throws BrokenData.
+std::vector<Member> listSet(const std::string &path, uint64_t start = 0);
+// Reads one member's bytes from the volume that holds it.
+std::vector<uint8_t> readMember(const std::string &path, uint64_t start, uint32_t link);
+
+} // namespace engine::ald

@@ -36,11 +36,11 @@ QStringList argumentList(const QString &argument)
 
 } // namespace
 
-void runAndWait(const QString &program, const QString &argument, const QString &workingFolder)
+bool runAndWait(const QString &program, const QString &argument, const QString &workingFolder)
 {
     const QString path = resolveProgram(program);
     if (path.isEmpty())
-        return;
+        return false;
     QProcess child;
     child.setProgram(path);
     child.setArguments(argumentList(argument));
@@ -52,8 +52,9 @@ void runAndWait(const QString &program, const QString &argument, const QString &
     child.setStandardInputFile(QProcess::nullDevice());
     child.start();
     if (!child.waitForStarted(-1))
-        return;
+        return false;
     child.waitForFinished(-1);
+    return true;
 }
 
 void startDetached(const QString &program, const QString &argument)

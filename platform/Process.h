@@ -9,11 +9,12 @@ namespace process {
 
 // Runs the program and waits for it to end, blocking the calling (UI) thread
 // as the kit tools require. An empty workingFolder keeps the current one. A
-// program that cannot start returns silently; the exit status is ignored.
+// program that cannot start returns false (nothing is reported here); the
+// exit status is ignored.
 // An empty argument passes no argument at all. A program named without a
 // folder is looked for as findAddIn does; a relative path is taken relative
 // to the current working folder, whatever workingFolder says.
-void runAndWait(const QString &program, const QString &argument, const QString &workingFolder = {});
+bool runAndWait(const QString &program, const QString &argument, const QString &workingFolder = {});
 
 // Starts the program in the current working folder without waiting; silent
 // when it cannot start. Same program lookup as runAndWait.

@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
+  libfluidsynth-dev timgm6mb-soundfont libsdl2-dev libsndfile1-dev
   libzip-dev qt6-image-formats-plugins
   desktop-file-utils shared-mime-info xdg-utils
   xvfb x11vnc x11-utils

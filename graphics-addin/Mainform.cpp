@@ -124,7 +124,7 @@ void TMainForm1::buildControls()
     browse->addWidget(DriveComboBox1);
     browse->addWidget(DirectoryListBox1, 1);
     browse->addWidget(FilterComboBox1);
-    choice->addLayout(browse, 1);
+    choice->addLayout(browse, 2);
 
     PageControl1 = named(new QTabWidget(GroupBox1), "PageControl1");
     CheckListBox1 = named(new QListWidget, "CheckListBox1");
@@ -151,7 +151,7 @@ void TMainForm1::buildControls()
     PageControl1->addTab(CheckListBox1, QStringLiteral("FileName"));
     PageControl1->addTab(CheckListBox2, QStringLiteral("Arc-File"));
     PageControl1->addTab(checkPage, QStringLiteral("CheckList"));
-    choice->addWidget(PageControl1, 1);
+    choice->addWidget(PageControl1, 3);
     layout->addWidget(GroupBox1, 1);
 
     GroupBox2 = named(new QGroupBox(central), "GroupBox2");
@@ -184,7 +184,7 @@ void TMainForm1::buildControls()
     ProgressBar1->setTextVisible(false);
     output->addWidget(ProgressBar1, 2, 0, 1, 4);
     layout->addWidget(GroupBox2);
-    resize(520, 460);
+    resize(600, 480);
 }
 
 void TMainForm1::connectHandlers()

@@ -51,14 +51,20 @@ private:
     size_t m_size = 0;
 };
 
-// What is sent: integers and views of bytes the sender still owns.
+// What is sent: integers and blocks of bytes. A QByteArray is kept (shared,
+// not copied); raw bytes are a view of memory the sender keeps until sent.
 struct Outgoing
 {
     std::vector<int64_t> ints;
     std::vector<std::pair<const void *, size_t>> blocks;
+    std::vector<QByteArray> kept;
     Outgoing &add(int64_t value) { ints.push_back(value); return *this; }
     Outgoing &add(const void *data, size_t size) { blocks.emplace_back(data, size); return *this; }
-    Outgoing &add(const QByteArray &bytes) { return add(bytes.constData(), size_t(bytes.size())); }
+    Outgoing &add(const QByteArray &bytes)
+    {
+        kept.push_back(bytes);
+        return add(kept.back().constData(), size_t(bytes.size()));
+    }
 };
 
 struct Incoming

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../platform/FakeToolLog.h"
+#include "FolderTree.h"
 #include "Mainform.h"
 #include "PluginFolder.h"
 #include "ScriptedSeam.h"

@@ -125,6 +125,7 @@ TEST_F(SusieTest, OpenPicture)
     bitmap::saveBmp(Bitmap{picture.convertToFormat(QImage::Format_Indexed8), 8}, bmpCapitals);
     const QString pngAsBmp = writeImage(files + "png.bmp", picture, "png");
     const QString png = writeImage(files + "plain.png", picture, "png");
+    const QString bare = writeImage(files + "cg01", picture, "png");
     const QString zip = makeZip(files + "a.zip", {{"in.png", png}});
     const QString text = writeBytes(files + "text.png", "not a picture");
     const OpenCase cases[] = {
@@ -134,6 +135,7 @@ TEST_F(SusieTest, OpenPicture)
         {"non-BMP named .bmp goes to the plug-ins", true, pngAsBmp, 0, 32},
         {"PNG without plug-ins", false, png, 2, 0},
         {"PNG", true, png, 0, 32},
+        {"PNG named without extension", true, bare, 0, 32},
         {"archive before the image plug-in", true, zip, 1, 0},
         {"nothing reads it", true, text, 2, 0},
     };

@@ -61,6 +61,16 @@ template <typename T> T *named(T *widget, const char *name)
     return widget;
 }
 
+// A row of a check list, made whole before it joins the list: thousands of
+// rows then cost one insertion each and no change notices.
+QListWidgetItem *checkItem(const QString &text, bool checked)
+{
+    auto *item = new QListWidgetItem(text);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
 // Windows masks say "*.*" for every file; here that would need a dot.
 QString linuxMask(QString patterns)
 {
@@ -130,6 +140,10 @@ void TMainForm1::buildControls()
     CheckListBox1 = named(new QListWidget, "CheckListBox1");
     CheckListBox1->setToolTip(QStringLiteral("チェックボックスOnでリストに追加。ダブルクリックで画像を閲覧　or アーカーブ展開"));
     CheckListBox2 = named(new QListWidget, "CheckListBox2");
+    // Folders and archives of thousands of names: rows of one height need no
+    // measuring one by one.
+    for (QListWidget *list : {CheckListBox1, CheckListBox2})
+        list->setUniformItemSizes(true);
     auto *checkPage = new QWidget;
     auto *checkLayout = new QVBoxLayout(checkPage);
     checkLayout->setContentsMargins(0, 0, 0, 0);
@@ -260,11 +274,8 @@ void TMainForm1::FileListBox1Change()
     QSignalBlocker quiet(CheckListBox1);
     CheckListBox1->clear();
     const QString folder = currentFolder();
-    for (const QString &name : FileListBox1->names()) {
-        auto *item = new QListWidgetItem(name, CheckListBox1);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(m_rowsByPath.contains(folder + name) ? Qt::Checked : Qt::Unchecked);
-    }
+    for (const QString &name : FileListBox1->names())
+        CheckListBox1->addItem(checkItem(name, m_rowsByPath.contains(folder + name)));
 }
 
 void TMainForm1::setCheckedQuietly(QListWidgetItem *item, bool checked)
@@ -337,11 +348,8 @@ void TMainForm1::CheckListBox1DblClick()
         CheckListBox2->clear();
         const int count = Susie.ListArchive(path);
         QSignalBlocker quiet(CheckListBox2);
-        for (int i = 0; i < count; ++i) {
-            auto *member = new QListWidgetItem(Susie.Arc[size_t(i)].FileName, CheckListBox2);
-            member->setFlags(member->flags() | Qt::ItemIsUserCheckable);
-            member->setCheckState(Qt::Unchecked);
-        }
+        for (int i = 0; i < count; ++i)
+            CheckListBox2->addItem(checkItem(Susie.Arc[size_t(i)].FileName, false));
         PageControl1->setCurrentIndex(1);
         ArcFile = path;
         break;

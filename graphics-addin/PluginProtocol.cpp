@@ -1,5 +1,8 @@
 #include "PluginProtocol.h"
 
+#include <QDataStream>
+#include <QIODevice>
+
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -58,7 +61,7 @@ Block::Block(int fd, size_t size) : m_size(size)
 {
     struct stat info;
     if (size > 0 && ::fstat(fd, &info) == 0 && size_t(info.st_size) >= size) {
-        void *map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        void *map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (map != MAP_FAILED)
             m_map = map;
         else
@@ -98,6 +101,34 @@ const Block &Incoming::blockAt(size_t i) const
 {
     static const Block empty;
     return i < blocks.size() ? blocks[i] : empty;
+}
+
+QByteArray packFormatAnswers(const QList<FormatAnswer> &answers)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << qint32(answers.size());
+    for (const FormatAnswer &a : answers)
+        out << qint32(a.patternsResult) << a.patterns << qint32(a.descriptionResult) << a.description;
+    return bytes;
+}
+
+QList<FormatAnswer> unpackFormatAnswers(const QByteArray &bytes)
+{
+    QDataStream in(bytes);
+    qint32 count = 0;
+    in >> count;
+    QList<FormatAnswer> answers;
+    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        FormatAnswer a;
+        qint32 patternsResult = 0, descriptionResult = 0;
+        in >> patternsResult >> a.patterns >> descriptionResult >> a.description;
+        a.patternsResult = patternsResult;
+        a.descriptionResult = descriptionResult;
+        if (in.status() == QDataStream::Ok)
+            answers.append(a);
+    }
+    return answers;
 }
 
 bool send(int socket, const Outgoing &message)

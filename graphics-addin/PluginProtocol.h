@@ -26,6 +26,7 @@ enum class Request : int64_t {
     GetArchiveInfo,    // ints: plug-in, record limit; blocks: path -> ints: result; blocks: records
     GetFile,           // ints: plug-in, position, size; blocks: path -> ints: result; blocks: bytes
     Unload,            // frees the libraries in table order -> nothing
+    PluginFormats,     // ints: plug-in, buffer length, most formats -> blocks: formatAnswers()
 };
 
 // A block of bytes that was received: held in the packet or mapped from a memfd.
@@ -74,6 +75,19 @@ struct Incoming
     int64_t intAt(size_t i) const { return i < ints.size() ? ints[i] : 0; }
     const Block &blockAt(size_t i) const;
 };
+
+// GetPluginInfo's answers for 2n+2 (patterns) and 2n+3 (description), for
+// n = 0, 1, ... until both answer 0: one call for what the file-type filter
+// needs of a plug-in, instead of one call per number.
+struct FormatAnswer
+{
+    int patternsResult = 0;
+    QByteArray patterns;
+    int descriptionResult = 0;
+    QByteArray description;
+};
+QByteArray packFormatAnswers(const QList<FormatAnswer> &answers);
+QList<FormatAnswer> unpackFormatAnswers(const QByteArray &bytes);
 
 enum class Status { Ok, Closed, TimedOut, Broken };
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 
 Q_LOGGING_CATEGORY(lcPlugins, "pixa.plugins", QtWarningMsg)
 
@@ -23,6 +24,8 @@ namespace {
 constexpr int kRecordSize = int(sizeof(SpiFileInfo));
 constexpr int kPatternsBuffer = 256;
 constexpr int kVersionBuffer = 20;
+// A plug-in that never stops answering is not asked for more formats than this.
+constexpr int kMaxFormats = 1000;
 
 uint32_t littleEndian32(const char *p)
 {
@@ -72,7 +75,13 @@ QStringList patternPieces(const QString &answer)
 
 } // namespace
 
-CSusie::CSusie(const QString &helperProgram) : Arc(kMaxMembers), m_helper(helperProgram) {}
+CSusie::CSusie(const QString &helperProgram) : Arc(kMaxMembers), m_helper(helperProgram)
+{
+    // Pictures arrive one after another at similar sizes: keep freed memory
+    // for the next one rather than handing it back and faulting it in again.
+    ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
 
 CSusie::~CSusie() = default;
 
@@ -149,15 +158,28 @@ int CSusie::LoadPlugins(const QString &folder)
     return PluginCount;
 }
 
+QList<FormatAnswer> CSusie::formatsOf(int plugin)
+{
+    const Incoming answer = call(plugin, Plugins.value(plugin),
+                                 Outgoing().add(int64_t(Request::PluginFormats)).add(plugin)
+                                     .add(kPatternsBuffer).add(kMaxFormats));
+    return unpackFormatAnswers(answer.blockAt(0).bytes());
+}
+
 QString CSusie::BuildFilter()
 {
     if (PluginCount == 0)
         return QStringLiteral("Bitmap(*.BMP)|*.bmp");
+    std::vector<QList<FormatAnswer>> formats;
+    for (int plugin = 0; plugin < PluginCount; ++plugin)
+        formats.push_back(formatsOf(plugin));
+
     QString collected;
-    for (int plugin = 0; plugin < PluginCount; ++plugin) {
-        QByteArray patterns;
-        for (int n = 0; getPluginInfo(plugin, 2 * n + 2, kPatternsBuffer, &patterns) != 0; ++n) {
-            for (const QString &piece : patternPieces(cp932::decode(patterns))) {
+    for (const QList<FormatAnswer> &answers : formats) {
+        for (const FormatAnswer &format : answers) {
+            if (format.patternsResult == 0)
+                break;
+            for (const QString &piece : patternPieces(cp932::decode(format.patterns))) {
                 if (piece == QLatin1String("*") || (!piece.isEmpty() && collected.contains(piece)))
                     continue;
                 collected += piece + u';';
@@ -167,11 +189,11 @@ QString CSusie::BuildFilter()
     collected.chop(1);
     QString filter = QStringLiteral("すべての画像File|*.bmp;") + collected
                      + QStringLiteral("|すべてのFile(*.*)|*.*|");
-    for (int plugin = 0; plugin < PluginCount; ++plugin) {
-        QByteArray description, patterns;
-        for (int n = 0; getPluginInfo(plugin, 2 * n + 3, kPatternsBuffer, &description) != 0; ++n) {
-            getPluginInfo(plugin, 2 * n + 2, kPatternsBuffer, &patterns);
-            filter += QStringLiteral("%1|%2|").arg(cp932::decode(description), cp932::decode(patterns));
+    for (const QList<FormatAnswer> &answers : formats) {
+        for (const FormatAnswer &format : answers) {
+            if (format.descriptionResult == 0)
+                break;
+            filter += QStringLiteral("%1|%2|").arg(cp932::decode(format.description), cp932::decode(format.patterns));
         }
     }
     return filter;

@@ -50,6 +50,7 @@ public:
 
 private:
     int getPluginInfo(int plugin, int number, int bufferLength, QByteArray *text = nullptr);
+    QList<pluginprotocol::FormatAnswer> formatsOf(int plugin);
     int isSupported(int plugin, const QString &path);
     int isSupported(int plugin, const QByteArray &name, const char *bytes, size_t size);
     int firstAccepting(const QString &path);

@@ -52,7 +52,7 @@ void load(const Incoming &in, Outgoing &out, QByteArray &tried)
     for (const QByteArray &path : text(in.blockAt(0)).split('\0')) {
         if (path.isEmpty() || g_plugins.size() >= limit)
             continue;
-        void *library = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        void *library = ::dlopen(path.constData(), RTLD_LAZY | RTLD_LOCAL);
         if (library)
             g_plugins.push_back(library);
         tried.append(library ? '1' : '0');
@@ -77,6 +77,29 @@ int pluginInfo(const Incoming &in, QByteArray &buffer)
     const int result = f(int(in.intAt(2)), buffer.data(), length);
     buffer.truncate(qsizetype(std::strlen(buffer.constData())));
     return result;
+}
+
+QByteArray pluginFormats(const Incoming &in)
+{
+    QList<FormatAnswer> answers;
+    auto f = entry<SpiGetPluginInfo>(in.intAt(1), "GetPluginInfo");
+    const int length = int(std::clamp<int64_t>(in.intAt(2), 0, 4096));
+    const int64_t most = in.intAt(3);
+    QByteArray buffer(length + 1, '\0');
+    auto ask = [&](int number, int &result, QByteArray &text) {
+        buffer.fill('\0');
+        result = f(number, buffer.data(), length);
+        text = QByteArray(buffer.constData());
+    };
+    for (int n = 0; f && n < most; ++n) {
+        FormatAnswer a;
+        ask(2 * n + 2, a.patternsResult, a.patterns);
+        ask(2 * n + 3, a.descriptionResult, a.description);
+        if (a.patternsResult == 0 && a.descriptionResult == 0)
+            break;
+        answers.append(a);
+    }
+    return packFormatAnswers(answers);
 }
 
 int isSupportedFile(const Incoming &in)
@@ -189,6 +212,10 @@ bool serve(int socket)
         result = pluginInfo(in, buffer);
         out.add(buffer);
         break;
+    case Request::PluginFormats:
+        buffer = pluginFormats(in);
+        out.add(buffer);
+        break;
     case Request::IsSupportedFile: result = isSupportedFile(in); break;
     case Request::IsSupportedMemory: result = isSupportedMemory(in); break;
     case Request::GetPictureFile: result = getPicture(in, out, first, second, false); break;
@@ -207,6 +234,10 @@ int main(int argc, char **argv)
     if (argc != 2)
         return 2;
     const int socket = std::atoi(argv[1]);
+    // Pictures come one after another at similar sizes: keep freed memory
+    // for the next one instead of handing it back and faulting it in again.
+    ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     while (serve(socket)) {
     }
     return 0;

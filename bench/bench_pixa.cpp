@@ -2,7 +2,7 @@
 // list, loading 1,000 plug-ins, a large PNG through the plug-in helper beside
 // QImage, and the PMS conversion beside the PMS saver's own time.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_pixa
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_pixa [list] [plugins] [png] [conversion]
 #include "Application.h"
 #include "Bitmap.h"
 #include "Conversion.h"
@@ -130,11 +130,15 @@ void largePng(const QString &root)
     susie.LoadPlugins(folder);
     Bitmap warm;
     susie.OpenPicture(png, warm); // the helper's first picture loads Qt's readers
-    const double helper = bestOf(15, [&] {
-        Bitmap bitmap;
-        susie.OpenPicture(png, bitmap);
-    });
-    const double direct = bestOf(15, [&] { QImage image(png); });
+    // Turn about, so that both meet the same load on a shared machine.
+    double helper = 1e300, direct = 1e300;
+    for (int run = 0; run < 15; ++run) {
+        helper = std::min(helper, bestOf(1, [&] {
+            Bitmap bitmap;
+            susie.OpenPicture(png, bitmap);
+        }));
+        direct = std::min(direct, bestOf(1, [&] { QImage image(png); }));
+    }
     std::printf("1920 x 1080 PNG: through the plug-in helper %.1f ms, QImage in-process %.1f ms (%.2f x)\n",
                 helper, direct, helper / direct);
 }
@@ -197,9 +201,12 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", (root.path() + "/data").toUtf8());
     Application app(argc, argv, QStringLiteral("PIXA"));
     ui::install(std::make_unique<QuietSeam>());
-    selectionList(root.path());
-    thousandPlugins(root.path());
-    largePng(root.path());
-    pmsConversion(root.path());
+    // Arguments name the parts to run (list, plugins, png, conversion); none runs all.
+    const QStringList parts = QCoreApplication::arguments().mid(1);
+    const std::pair<const char *, void (*)(const QString &)> table[] = {
+        {"list", selectionList}, {"plugins", thousandPlugins}, {"png", largePng}, {"conversion", pmsConversion}};
+    for (const auto &[name, part] : table)
+        if (parts.isEmpty() || parts.contains(QLatin1String(name)))
+            part(root.path());
     return 0;
 }

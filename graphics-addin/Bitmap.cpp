@@ -93,7 +93,7 @@ QImage imageFromDib(const char *info, size_t infoSize, const char *bits, size_t 
             table << qRgb(0, 0, 0);
         image.setColorTable(table);
     }
-    bool anyAlpha = false;
+    bool allClear = true, allOpaque = true;
     for (int y = 0; y < height; ++y) {
         const auto *source = reinterpret_cast<const uchar *>(bits) + size_t(topDown ? y : height - 1 - y) * stride;
         uchar *target = image.scanLine(y);
@@ -105,12 +105,20 @@ QImage imageFromDib(const char *info, size_t infoSize, const char *bits, size_t 
             for (int x = 0; x < width; ++x)
                 target[x] = (source[x / perByte] >> ((perByte - 1 - x % perByte) * depth)) & mask;
         }
-        if (depth == 32)
-            for (int x = 0; x < width && !anyAlpha; ++x)
-                anyAlpha = source[x * 4 + 3] != 0;
+        if (depth == 32 && (allClear || allOpaque)) {
+            uint32_t all = 0xffffffffu, any = 0;
+            const auto *pixels = reinterpret_cast<const uint32_t *>(target);
+            for (int x = 0; x < width; ++x) {
+                all &= pixels[x];
+                any |= pixels[x];
+            }
+            allClear = allClear && (any >> 24) == 0;
+            allOpaque = allOpaque && (all >> 24) == 0xff;
+        }
     }
-    // Many decoders leave the fourth byte 0 in pictures without transparency.
-    if (depth == 32 && !anyAlpha)
+    // An opaque picture has no alpha; nor does one whose fourth bytes are all
+    // 0, which many decoders leave so in pictures without transparency.
+    if (depth == 32 && (allClear || allOpaque))
         image.reinterpretAsFormat(QImage::Format_RGB32);
     return image;
 }

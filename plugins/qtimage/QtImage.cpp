@@ -59,18 +59,19 @@ int handOverImage(QImage image, void **pHBInfo, void **pHBm)
 {
     int bitCount;
     std::vector<unsigned char> quads;
-    if (image.hasAlphaChannel()) {
-        image = image.convertToFormat(QImage::Format_ARGB32); // straight alpha, B G R A
-        bitCount = 32;
-    } else if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
-               || image.format() == QImage::Format_MonoLSB) {
+    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
+        || image.format() == QImage::Format_MonoLSB) {
         image = image.convertToFormat(QImage::Format_Indexed8);
         bitCount = 8;
         for (QRgb colour : image.colorTable())
             quads.insert(quads.end(), {uchar(qBlue(colour)), uchar(qGreen(colour)), uchar(qRed(colour)), 0});
     } else {
-        image = image.convertToFormat(QImage::Format_BGR888);
-        bitCount = 24;
+        // B, G, R and straight alpha: what Qt's 32-bit formats hold already
+        // (opaque pictures with alpha 255), so most pictures need no
+        // conversion, only their rows turned over.
+        if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+            image = image.convertToFormat(QImage::Format_ARGB32);
+        bitCount = 32;
     }
     if (image.isNull())
         return SPI_NO_MEMORY;

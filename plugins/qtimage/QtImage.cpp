@@ -108,19 +108,22 @@ int GetPicture(const char *buf, intptr_t len, unsigned int flag, void **pHBInfo,
                SpiProgressCallback, intptr_t)
 {
     QByteArray bytes;
+    QBuffer buffer;
+    QFile file;
+    QIODevice *device = &buffer;
     if (flag & SPI_INPUT_MEMORY) {
         if (!buf || len <= 0)
             return SPI_BROKEN_DATA;
-        bytes = QByteArray(buf, qsizetype(len));
+        bytes = QByteArray::fromRawData(buf, qsizetype(len));
+        buffer.setBuffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
     } else {
-        QFile file(QFile::decodeName(buf));
+        file.setFileName(QFile::decodeName(buf));
         if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(len)))
             return SPI_READ_ERROR;
-        bytes = file.readAll();
+        device = &file; // the readers take the picture from where the file stands
     }
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(device);
     if (!isKnownFormat(reader.format()))
         return SPI_UNKNOWN_FORMAT;
     QImage image;

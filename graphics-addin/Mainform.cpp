@@ -94,8 +94,15 @@ TMainForm1::TMainForm1(CSusie &susie, const QString &appDir, QWidget *parent)
     Edit2->setText(AldFile);
     updateButtons();
     PageControl1->setCurrentIndex(0);
-    Susie.LoadPlugins(pluginFolder());
-    setFilter(Susie.BuildFilter());
+    // Plug-ins that fail here are reported, and PIXA goes on with bitmaps.
+    ui::guarded([&] {
+        Susie.LoadPlugins(pluginFolder());
+        setFilter(Susie.BuildFilter());
+    });
+    if (FilterComboBox1->count() == 0) {
+        Susie.UnloadPlugins();
+        setFilter(Susie.BuildFilter());
+    }
     connectHandlers();
     DirectoryListBox1->setFolder(QDir::currentPath());
 }

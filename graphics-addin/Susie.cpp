@@ -150,7 +150,12 @@ int CSusie::LoadPlugins(const QString &folder)
         return 0;
     for (const QString &path : paths)
         qCDebug(lcPlugins).noquote() << path;
-    const std::vector<bool> loaded = m_helper.load(paths, kMaxPlugins);
+    std::vector<bool> loaded;
+    try {
+        loaded = m_helper.load(paths, kMaxPlugins);
+    } catch (const PluginHelper::Fault &) {
+        throw Error(QStringLiteral("フォルダ \"%1\" のプラグインを読み込む途中で異常終了しました。").arg(folder));
+    }
     for (size_t i = 0; i < loaded.size(); ++i)
         if (loaded[i])
             Plugins << paths[qsizetype(i)];
@@ -290,7 +295,11 @@ void CSusie::ExtractPicture(const QString &archive, const QString &fileName, int
 
 void CSusie::UnloadPlugins()
 {
-    m_helper.unload();
+    try {
+        m_helper.unload();
+    } catch (const PluginHelper::Fault &) {
+        // A plug-in that fails while it is being freed is gone all the same.
+    }
     Plugins.clear();
     PluginCount = 0;
 }

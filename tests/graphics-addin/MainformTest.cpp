@@ -118,6 +118,17 @@ TEST_F(PixaWindow, PluginsComeFromTheRegistryKeyWhenItNamesAFolder)
     EXPECT_EQ(susie->Plugins, QStringList{folder + QStringLiteral("star.spi")});
 }
 
+TEST_F(PixaWindow, APluginThatFailsAtStartIsNamedAndBitmapsRemain)
+{
+    QFile::link(pluginfolder::test(QStringLiteral("crashes-in-info")), appDir + QStringLiteral("bad.spi"));
+    open();
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_EQ(seam->messages()[0].text, QStringLiteral("プラグイン \"bad.spi\" が \"%1bad.spi\" の処理中に異常終了しました。").arg(appDir));
+    EXPECT_EQ(susie->PluginCount, 0);
+    ASSERT_EQ(main->FilterComboBox1->count(), 1);
+    EXPECT_EQ(main->FilterComboBox1->itemText(0), QStringLiteral("Bitmap(*.BMP)"));
+}
+
 TEST_F(PixaWindow, CheckingAndUncheckingFiles)
 {
     picture(QStringLiteral("a.png"));

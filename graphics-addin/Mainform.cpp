@@ -144,6 +144,7 @@ void TMainForm1::buildControls()
     choice->addLayout(browse, 2);
 
     PageControl1 = named(new QTabWidget(GroupBox1), "PageControl1");
+    PageControl1->setUsesScrollButtons(false); // all three page names in sight
     CheckListBox1 = named(new QListWidget, "CheckListBox1");
     CheckListBox1->setToolTip(QStringLiteral("チェックボックスOnでリストに追加。ダブルクリックで画像を閲覧　or アーカーブ展開"));
     CheckListBox2 = named(new QListWidget, "CheckListBox2");

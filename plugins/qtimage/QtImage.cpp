@@ -77,12 +77,15 @@ int handOverImage(QImage image, void **pHBInfo, void **pHBm)
         return SPI_NO_MEMORY;
     const int width = image.width(), height = image.height();
     const size_t stride = spi::dibStride(width, bitCount);
-    auto *bits = static_cast<uchar *>(std::calloc(stride * size_t(height), 1));
+    auto *bits = static_cast<uchar *>(std::malloc(stride * size_t(height)));
     if (!bits)
         return SPI_NO_MEMORY;
     const size_t rowBytes = size_t(width) * size_t(bitCount / 8);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(bits + size_t(height - 1 - y) * stride, image.constScanLine(y), rowBytes);
+    for (int y = 0; y < height; ++y) {
+        uchar *row = bits + size_t(height - 1 - y) * stride;
+        std::memcpy(row, image.constScanLine(y), rowBytes);
+        std::memset(row + rowBytes, 0, stride - rowBytes);
+    }
     const std::vector<unsigned char> info = spi::bitmapInfo(width, height, bitCount, quads);
     *pHBInfo = spi::handOver(info.data(), info.size());
     *pHBm = bits;

@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev
   fonts-ipafont-gothic qt6-translations-l10n
   libfluidsynth-dev timgm6mb-soundfont libsdl2-dev libsndfile1-dev
+  libzip-dev qt6-image-formats-plugins
   desktop-file-utils shared-mime-info xdg-utils
   xvfb x11vnc x11-utils
 )

@@ -1,0 +1,305 @@
+#include "Susie.h"
+
+#include "Codec.h"
+#include "Error.h"
+#include "Folders.h"
+#include "spi.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cstring>
+#include <malloc.h>
+
+Q_LOGGING_CATEGORY(lcPlugins, "pixa.plugins", QtWarningMsg)
+
+using namespace pluginprotocol;
+
+namespace {
+
+constexpr int kRecordSize = int(sizeof(SpiFileInfo));
+constexpr int kPatternsBuffer = 256;
+constexpr int kVersionBuffer = 20;
+// A plug-in that never stops answering is not asked for more formats than this.
+constexpr int kMaxFormats = 1000;
+
+uint32_t littleEndian32(const char *p)
+{
+    const auto *b = reinterpret_cast<const uchar *>(p);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+// The file must be readable before any plug-in is asked about it.
+QByteArray firstBytes(const QString &path, qint64 count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error::cannotRead(path, errno);
+    return file.read(count);
+}
+
+// Folder listing order, the same on every file system: by the bytes of the names.
+QStringList pluginFiles(const QString &folder)
+{
+    QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    QStringList names = dir.entryList({QStringLiteral("*.spi")},
+                                      QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return QFile::encodeName(a) < QFile::encodeName(b);
+    });
+    QStringList paths;
+    for (const QString &name : names)
+        paths << folder + name;
+    return paths;
+}
+
+// Pattern pieces of one answer: cut at every ";", blanks and control
+// characters removed in front; nothing after a final ";" is no piece.
+QStringList patternPieces(const QString &answer)
+{
+    QStringList pieces = answer.split(u';');
+    if (pieces.last().isEmpty())
+        pieces.removeLast();
+    for (QString &piece : pieces) {
+        qsizetype start = 0;
+        while (start < piece.size() && piece.at(start).unicode() <= 0x20)
+            ++start;
+        piece.remove(0, start);
+    }
+    return pieces;
+}
+
+} // namespace
+
+CSusie::CSusie(const QString &helperProgram) : Arc(kMaxMembers), m_helper(helperProgram)
+{
+    // Pictures arrive one after another at similar sizes: keep freed memory
+    // for the next one rather than handing it back and faulting it in again.
+    ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+
+CSusie::~CSusie() = default;
+
+QString CSusie::defaultHelperProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/pixa-plugin-host");
+}
+
+Incoming CSusie::call(int plugin, const QString &file, const Outgoing &request)
+{
+    try {
+        return m_helper.call(request);
+    } catch (const PluginHelper::Fault &fault) {
+        const QString name = QFileInfo(Plugins.value(plugin)).fileName();
+        throw Error(fault.timedOut
+                        ? QStringLiteral("プラグイン \"%1\" が \"%2\" の処理中に応答しなくなりました。").arg(name, file)
+                        : QStringLiteral("プラグイン \"%1\" が \"%2\" の処理中に異常終了しました。").arg(name, file));
+    }
+}
+
+int CSusie::getPluginInfo(int plugin, int number, int bufferLength, QByteArray *text)
+{
+    const Incoming answer = call(plugin, Plugins.value(plugin),
+                                 Outgoing().add(int64_t(Request::PluginInfo)).add(plugin).add(number).add(bufferLength));
+    if (text)
+        *text = answer.blockAt(0).bytes();
+    return int(answer.intAt(0));
+}
+
+int CSusie::isSupported(int plugin, const QString &path)
+{
+    return int(call(plugin, path,
+                    Outgoing().add(int64_t(Request::IsSupportedFile)).add(plugin).add(QFile::encodeName(path)))
+                   .intAt(0));
+}
+
+int CSusie::isSupported(int plugin, const QByteArray &name, const char *bytes, size_t size)
+{
+    return int(call(plugin, cp932::decode(name),
+                    Outgoing().add(int64_t(Request::IsSupportedMemory)).add(plugin).add(name)
+                        .add(bytes, std::min<size_t>(size, SPI_HEAD_SIZE)))
+                   .intAt(0));
+}
+
+int CSusie::firstAccepting(const QString &path)
+{
+    for (int plugin = 0; plugin < PluginCount; ++plugin)
+        if (isSupported(plugin, path) != 0)
+            return plugin;
+    return -1;
+}
+
+bool CSusie::isArchivePlugin(int plugin)
+{
+    QByteArray version;
+    getPluginInfo(plugin, 0, kVersionBuffer, &version);
+    return version.contains("AM");
+}
+
+int CSusie::LoadPlugins(const QString &folder)
+{
+    if (PluginCount != 0)
+        return PluginCount;
+    const QStringList paths = pluginFiles(folders::withSeparator(folder));
+    if (paths.isEmpty())
+        return 0;
+    for (const QString &path : paths)
+        qCDebug(lcPlugins).noquote() << path;
+    std::vector<bool> loaded;
+    try {
+        loaded = m_helper.load(paths, kMaxPlugins);
+    } catch (const PluginHelper::Fault &) {
+        throw Error(QStringLiteral("フォルダ \"%1\" のプラグインを読み込む途中で異常終了しました。").arg(folder));
+    }
+    for (size_t i = 0; i < loaded.size(); ++i)
+        if (loaded[i])
+            Plugins << paths[qsizetype(i)];
+    PluginCount = int(Plugins.size());
+    return PluginCount;
+}
+
+QList<FormatAnswer> CSusie::formatsOf(int plugin)
+{
+    const Incoming answer = call(plugin, Plugins.value(plugin),
+                                 Outgoing().add(int64_t(Request::PluginFormats)).add(plugin)
+                                     .add(kPatternsBuffer).add(kMaxFormats));
+    return unpackFormatAnswers(answer.blockAt(0).bytes());
+}
+
+QString CSusie::BuildFilter()
+{
+    if (PluginCount == 0)
+        return QStringLiteral("Bitmap(*.BMP)|*.bmp");
+    std::vector<QList<FormatAnswer>> formats;
+    for (int plugin = 0; plugin < PluginCount; ++plugin)
+        formats.push_back(formatsOf(plugin));
+
+    QString collected;
+    for (const QList<FormatAnswer> &answers : formats) {
+        for (const FormatAnswer &format : answers) {
+            if (format.patternsResult == 0)
+                break;
+            for (const QString &piece : patternPieces(cp932::decode(format.patterns))) {
+                if (piece == QLatin1String("*") || (!piece.isEmpty() && collected.contains(piece)))
+                    continue;
+                collected += piece + u';';
+            }
+        }
+    }
+    collected.chop(1);
+    QString filter = QStringLiteral("すべての画像File|*.bmp;") + collected
+                     + QStringLiteral("|すべてのFile(*.*)|*.*|");
+    for (const QList<FormatAnswer> &answers : formats) {
+        for (const FormatAnswer &format : answers) {
+            if (format.descriptionResult == 0)
+                break;
+            filter += QStringLiteral("%1|%2|").arg(cp932::decode(format.description), cp932::decode(format.patterns));
+        }
+    }
+    return filter;
+}
+
+bool CSusie::getPictureFromFile(int plugin, const QString &path, Bitmap &bitmap)
+{
+    auto request = [&](int offset) {
+        return Outgoing().add(int64_t(Request::GetPictureFile)).add(plugin).add(offset).add(QFile::encodeName(path));
+    };
+    Incoming answer;
+    try {
+        answer = m_helper.call(request(0));
+    } catch (const PluginHelper::Fault &) {
+        // A fault at the start of the file: some pictures carry a 128-byte
+        // header of another program in front.
+        answer = call(plugin, path, request(128));
+    }
+    const Block &info = answer.blockAt(0), &bits = answer.blockAt(1);
+    return bitmap::drawDib(bitmap, info.data(), info.size(), bits.data(), bits.size());
+}
+
+bool CSusie::getPictureFromMemory(int plugin, const QByteArray &name, const Block &bytes, Bitmap &bitmap)
+{
+    const Incoming answer = call(plugin, cp932::decode(name),
+                                 Outgoing().add(int64_t(Request::GetPictureMemory)).add(plugin).add(name)
+                                     .add(bytes.data(), bytes.size()));
+    const Block &info = answer.blockAt(0), &bits = answer.blockAt(1);
+    return bitmap::drawDib(bitmap, info.data(), info.size(), bits.data(), bits.size());
+}
+
+int CSusie::OpenPicture(const QString &path, Bitmap &bitmap)
+{
+    const QFileInfo file(path);
+    if (!file.exists() || file.isDir())
+        return 2;
+    const QByteArray head = firstBytes(path, 2);
+    if (folders::extensionOf(path) == QLatin1String(".bmp") || head == "BM") {
+        if (bitmap::loadBmpFile(bitmap, path))
+            return 0;
+    }
+    const int plugin = firstAccepting(path);
+    if (plugin < 0)
+        return 2;
+    if (isArchivePlugin(plugin))
+        return 1;
+    return getPictureFromFile(plugin, path, bitmap) ? 0 : 2;
+}
+
+int CSusie::ListArchive(const QString &path)
+{
+    firstBytes(path, 0);
+    const int plugin = firstAccepting(path);
+    if (plugin < 0)
+        return 0;
+    const Incoming answer = call(plugin, path,
+                                 Outgoing().add(int64_t(Request::GetArchiveInfo)).add(plugin).add(kMaxMembers)
+                                     .add(QFile::encodeName(path)));
+    const Block &records = answer.blockAt(0);
+    const int count = std::min(int(records.size() / kRecordSize), kMaxMembers);
+    for (int k = 0; k < count; ++k) {
+        const char *record = records.data() + qsizetype(k) * kRecordSize;
+        const char *name = record + offsetof(SpiFileInfo, filename);
+        ARC &entry = Arc[size_t(k)];
+        entry.FileName = cp932::decode(QByteArray(name, qsizetype(strnlen(name, sizeof(SpiFileInfo::filename)))));
+        entry.Position = int32_t(littleEndian32(record + offsetof(SpiFileInfo, position)));
+        entry.Size = int32_t(littleEndian32(record + offsetof(SpiFileInfo, filesize)));
+    }
+    return count;
+}
+
+void CSusie::ExtractPicture(const QString &archive, const QString &fileName, int position, int size,
+                            Bitmap &bitmap)
+{
+    firstBytes(archive, 0);
+    const int plugin = firstAccepting(archive);
+    if (plugin < 0)
+        return;
+    const Incoming answer = call(plugin, archive,
+                                 Outgoing().add(int64_t(Request::GetFile)).add(plugin).add(position)
+                                     .add(std::max(size, 0)).add(QFile::encodeName(archive)));
+    const Block &bytes = answer.blockAt(0);
+    if (bytes.size() == 0)
+        return;
+    if (bytes.size() >= 2 && std::memcmp(bytes.data(), "BM", 2) == 0
+        && bitmap::loadBmpBytes(bitmap, bytes.data(), qsizetype(bytes.size())))
+        return;
+    const QByteArray name = cp932::encode(fileName);
+    // Every accepting plug-in decodes; the last one's picture stands.
+    for (int decoder = 0; decoder < PluginCount; ++decoder)
+        if (isSupported(decoder, name, bytes.data(), bytes.size()) != 0)
+            getPictureFromMemory(decoder, name, bytes, bitmap);
+}
+
+void CSusie::UnloadPlugins()
+{
+    try {
+        m_helper.unload();
+    } catch (const PluginHelper::Fault &) {
+        // A plug-in that fails while it is being freed is gone all the same.
+    }
+    Plugins.clear();
+    PluginCount = 0;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Bitmap.h"
+#include "PluginHelper.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// One archive member as the last listing reported it.
+struct ARC
+{
+    QString FileName;
+    int32_t Position = 0;
+    int32_t Size = 0;
+};
+
+// The host of the image and archive plug-ins. The libraries live in a helper
+// process (PluginHelper); this class holds the host's tables and rules. It
+// shows no message itself: it answers with result values, and a plug-in that
+// fails twice in a row throws an Error that names the plug-in and the file.
+class CSusie
+{
+public:
+    static constexpr int kMaxMembers = 10000;
+    static constexpr int kMaxPlugins = 1000;
+
+    // helperProgram: the plug-in helper process; by default the one beside
+    // the program.
+    explicit CSusie(const QString &helperProgram = defaultHelperProgram());
+    virtual ~CSusie();
+
+    static QString defaultHelperProgram();
+
+    std::vector<ARC> Arc;
+    int PluginCount = 0;
+    QStringList Plugins; // the loaded libraries' paths, in order of precedence
+
+    int LoadPlugins(const QString &folder);
+    QString BuildFilter();
+    // 0: the picture is in the bitmap; 1: an archive; 2: missing or unreadable.
+    int OpenPicture(const QString &path, Bitmap &bitmap);
+    int ListArchive(const QString &path);
+    void ExtractPicture(const QString &archive, const QString &fileName, int position, int size,
+                        Bitmap &bitmap);
+    void UnloadPlugins();
+
+    PluginHelper &helper() { return m_helper; }
+
+private:
+    int getPluginInfo(int plugin, int number, int bufferLength, QByteArray *text = nullptr);
+    QList<pluginprotocol::FormatAnswer> formatsOf(int plugin);
+    int isSupported(int plugin, const QString &path);
+    int isSupported(int plugin, const QByteArray &name, const char *bytes, size_t size);
+    int firstAccepting(const QString &path);
+    bool isArchivePlugin(int plugin);
+    bool getPictureFromFile(int plugin, const QString &path, Bitmap &bitmap);
+    bool getPictureFromMemory(int plugin, const QByteArray &name, const pluginprotocol::Block &bytes,
+                              Bitmap &bitmap);
+    pluginprotocol::Incoming call(int plugin, const QString &file, const pluginprotocol::Outgoing &request);
+
+    PluginHelper m_helper;
+};

@@ -1,0 +1,271 @@
+// PIXA's PMS conversion and archive build, with fake kit tools.
+#include "Codec.h"
+#include "FileAttributes.h"
+#include "Historyform.h"
+#include "PixaWindow.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+QStringList linesOf(const QString &path)
+{
+    return cp932::decode(testenv::readFile(path)).split(QStringLiteral("\r\n"));
+}
+
+// The base header lines the fake linker saw, run by run.
+QList<QStringList> linkerHeaders(const QString &log)
+{
+    QList<QStringList> runs;
+    for (const QString &line : QString::fromUtf8(testenv::readFile(log)).split(u'\n')) {
+        if (line.startsWith(QLatin1String("program=")))
+            runs.append(QStringList());
+        else if (line.startsWith(QLatin1String("header=")))
+            runs.last() << line.mid(7);
+    }
+    return runs;
+}
+
+int bitCountOf(const QString &bmp)
+{
+    const QByteArray file = testenv::readFile(bmp);
+    return file.size() > 29 ? int(uchar(file[28])) : 0;
+}
+
+class PixaBuild : public PixaWindow
+{
+protected:
+    QString tempDir = files::tempDir();
+
+    void useCopyingSaver()
+    {
+        const QString copier = appDir + QStringLiteral("kit/copy-pmss");
+        QFile::copy(testenv::fixtures() + QStringLiteral("/fake-pmss-copy"), copier);
+        QFile::setPermissions(copier, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SettingsFile(appDir).writeText(QStringLiteral("VESK"), QStringLiteral("Pmss"), copier);
+    }
+
+    void checkAll(const QStringList &names)
+    {
+        for (const QString &name : names)
+            check(main->CheckListBox1, name);
+    }
+
+    QString lastMessage()
+    {
+        const auto messages = seam->messages();
+        return messages.empty() ? QString() : messages.back().text;
+    }
+};
+
+TEST_F(PixaBuild, ThreePicturesGiveThreeHeaderLinesAndFourCgLines)
+{
+    picture(QStringLiteral("a.png"));
+    picture(QStringLiteral("cg01"));
+    pluginfolder::gradient(4, 4).convertToFormat(QImage::Format_Indexed8).save(pictures + "c.bmp");
+    SettingsFile(appDir).writeText("PIXA", "PMS_DIR", pmsDir);
+    SettingsFile(appDir).writeText("PIXA", "ALD_FILE", pmsDir + "CG_GA.ALD");
+    open();
+    main->FilterComboBox1->setCurrentIndex(1); // every file: cg01 has no extension
+    checkAll({"a.png", "cg01", "c.bmp"});
+    main->BitBtn1->click();
+
+    EXPECT_EQ(linesOf(pmsDir + "PIXA.hed"), QStringList({"1,a.pms", "1,cg01.pms", "1,c.pms", ""})) << lastMessage().toStdString();
+    for (const char *pms : {"a.pms", "cg01.pms", "c.pms"})
+        EXPECT_TRUE(QFileInfo::exists(pmsDir + pms)) << pms;
+    const QList<faketool::Run> runs = faketool::runs(log);
+    ASSERT_EQ(runs.size(), 3);
+    EXPECT_EQ(runs[1].program, QFileInfo(pmss).canonicalFilePath());
+    EXPECT_EQ(runs[1].arguments, QStringList{tempDir + "cg01.bmp"});
+    EXPECT_EQ(runs[1].workingFolder, QFileInfo(pictures).canonicalFilePath());
+    EXPECT_TRUE(QDir(tempDir).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(main->ProgressBar1->maximum(), 2);
+    EXPECT_EQ(main->ProgressBar1->value(), 2);
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_EQ(seam->messages()[0].caption, QStringLiteral("情報"));
+    EXPECT_EQ(seam->messages()[0].text, QStringLiteral("PMSファイルを作成しました。"));
+    EXPECT_EQ(seam->messages()[0].icon, ui::Icon::Information);
+
+    main->BitBtn2->click();
+    EXPECT_EQ(linesOf(pmsDir + "CG_GA.txt"),
+              QStringList({"CGリンク番号", "1=a.pms", "2=cg01.pms", "3=c.pms", ""}));
+    ASSERT_EQ(linkerHeaders(log).size(), 4);
+    EXPECT_EQ(linkerHeaders(log)[3], QStringList({"#NL", pmsDir + "PIXA.hed", pmsDir, pmsDir + "CG_GA.ALD", "AUTO"}));
+    EXPECT_EQ(faketool::runs(log)[3].arguments, QStringList{appDir + "PIXA_DIR.HED"});
+    EXPECT_TRUE(QFileInfo::exists(pmsDir + "CG_GA.ALD"));
+    EXPECT_FALSE(QFileInfo::exists(appDir + "PIXA_DIR.HED"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("ALDファイルを作成しました。"));
+
+    const QStringList history = linesOf(appDir + "History.txt");
+    ASSERT_EQ(history.size(), 7);
+    EXPECT_TRUE(history[0].endsWith(QStringLiteral(" 下記ﾌｧｲﾙを変換しました。")));
+    EXPECT_EQ(history.mid(1, 3), QStringList({"\ta.png->a.pms", "\tcg01->cg01.pms", "\tc.bmp->c.pms"}));
+    EXPECT_TRUE(history[4].endsWith(QStringLiteral(" 下記を作成しました。")));
+    EXPECT_EQ(history[5], u'\t' + pmsDir + "CG_GA.ALD");
+
+    seam->onModal([](QDialog &form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("History"));
+        EXPECT_EQ(form.size(), QSize(400, 271));
+        EXPECT_TRUE(static_cast<THistoryForm1 &>(form).Memo1->toPlainText().contains("\tcg01->cg01.pms"));
+        return 0;
+    });
+    main->SpeedButton4Click();
+    EXPECT_TRUE(seam->exhausted());
+}
+
+TEST_F(PixaBuild, EachRowStartsFromANewBitmap)
+{
+    useCopyingSaver();
+    QImage eight = pluginfolder::gradient(5, 5).convertToFormat(QImage::Format_Indexed8);
+    eight.save(pictures + "eight.bmp");
+    const QString png = picture(QStringLiteral("after.png"), 7, 3);
+    SettingsFile(appDir).writeText("PIXA", "PMS_DIR", pmsDir);
+    open();
+    checkAll({"eight.bmp", "after.png"});
+    main->BitBtn1->click();
+    EXPECT_EQ(bitCountOf(pmsDir + "eight.pms"), 8);
+    EXPECT_EQ(bitCountOf(pmsDir + "after.pms"), 24);
+    EXPECT_EQ(QImage(pmsDir + "eight.pms", "bmp").convertToFormat(QImage::Format_RGB32),
+              eight.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(QImage(pmsDir + "after.pms", "bmp").convertToFormat(QImage::Format_RGB32), QImage(png));
+}
+
+TEST_F(PixaBuild, RowsWithoutAPmsFileAreNamedAndLeftOut)
+{
+    picture(QStringLiteral("a.jpg"), 6, 4, "jpeg");
+    picture(QStringLiteral("a.png"));
+    testenv::writeFile(pictures + "broken.png", "not a picture");
+    picture(QStringLiteral("z.png"));
+    SettingsFile(appDir).writeText("PIXA", "PMS_DIR", pmsDir);
+    open();
+    checkAll({"a.jpg", "a.png", "broken.png", "z.png"});
+    main->BitBtn1->click();
+    EXPECT_EQ(linesOf(pmsDir + "PIXA.hed"), QStringList({"1,a.pms", "1,z.pms", ""}));
+    EXPECT_EQ(faketool::runs(log).size(), 3); // the broken picture never reaches the saver
+    EXPECT_EQ(seam->messages().back().caption, QStringLiteral("警告"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。\n"
+                                            "a.png: %1a.pms が既にあります\n"
+                                            "broken.png: 画像を読み込めません").arg(pmsDir));
+    const QStringList history = linesOf(appDir + "History.txt");
+    EXPECT_EQ(history.mid(1), QStringList({"\ta.jpg->a.pms", "\tz.png->z.pms", ""}));
+    // The folder keeps the first a.pms.
+    EXPECT_TRUE(testenv::readFile(pmsDir + "a.pms").contains("a.bmp"));
+}
+
+TEST_F(PixaBuild, NothingToDoGivesTheWarningsAndWritesNothing)
+{
+    SettingsFile(appDir).writeText("PIXA", "PMS_DIR", pmsDir);
+    SettingsFile(appDir).writeText("PIXA", "ALD_FILE", pmsDir + "CG_GA.ALD");
+    open();
+    main->BitBtn1Click();
+    main->BitBtn2Click();
+    ASSERT_EQ(seam->messages().size(), 2u);
+    EXPECT_EQ(seam->messages()[0].text, QStringLiteral("ファイルが選択されていません。"));
+    EXPECT_EQ(seam->messages()[1].text, QStringLiteral("PMSファイルが作成されていません。"));
+    for (const auto &message : seam->messages()) {
+        EXPECT_EQ(message.caption, QStringLiteral("警告"));
+        EXPECT_EQ(message.icon, ui::Icon::Warning);
+    }
+    EXPECT_TRUE(QDir(pmsDir).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(appDir + "History.txt"));
+    EXPECT_FALSE(QFileInfo::exists(log));
+}
+
+TEST_F(PixaBuild, ToolsThatCannotStartAreNamed)
+{
+    picture(QStringLiteral("a.png"));
+    const QString missing = appDir + QStringLiteral("kit/none");
+    SettingsFile settings(appDir);
+    settings.writeText("VESK", "Pmss", missing);
+    settings.writeText("VESK", "Link", missing + "-link");
+    settings.writeText("PIXA", "PMS_DIR", pmsDir);
+    settings.writeText("PIXA", "ALD_FILE", pmsDir + "CG_GA.ALD");
+    testenv::writeFile(pmsDir + "PIXA.hed", "1,old.pms\r\n");
+    open();
+    check(main->CheckListBox1, "a.png");
+    ui::guarded([&] { main->BitBtn1Click(); });
+    ui::guarded([&] { main->BitBtn2Click(); });
+    ASSERT_EQ(seam->messages().size(), 2u);
+    EXPECT_TRUE(seam->messages()[0].text.contains(QStringLiteral("PMS保存プログラム \"%1\" を起動できません").arg(missing)));
+    EXPECT_TRUE(seam->messages()[1].text.contains(QStringLiteral("リンカ \"%1\" を起動できません").arg(missing + "-link")));
+    EXPECT_EQ(seam->messages()[1].icon, ui::Icon::Error);
+    EXPECT_FALSE(QFileInfo::exists(appDir + "History.txt"));
+    EXPECT_FALSE(QFileInfo::exists(appDir + "PIXA_DIR.HED"));
+    EXPECT_TRUE(QDir(tempDir).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(PixaBuild, ButtonsAreEnabledByTheirFieldAndTool)
+{
+    struct Case
+    {
+        bool pmss, link;
+        const char *edit1, *edit2;
+        bool bitBtn1, bitBtn2;
+    } cases[] = {
+        {true, true, "/p/", "/a.ALD", true, true},
+        {false, true, "/p/", "/a.ALD", false, true},
+        {true, false, "/p/", "/a.ALD", true, false},
+        {true, true, "", "", false, false},
+    };
+    for (const Case &c : cases) {
+        SettingsFile settings(appDir);
+        settings.writeText("VESK", "Pmss", c.pmss ? pmss : QString());
+        settings.writeText("VESK", "Link", c.link ? linker : QString());
+        settings.writeText("PIXA", "PMS_DIR", c.edit1);
+        settings.writeText("PIXA", "ALD_FILE", c.edit2);
+        open();
+        EXPECT_EQ(main->BitBtn1->isEnabled(), c.bitBtn1) << c.edit1;
+        EXPECT_EQ(main->BitBtn2->isEnabled(), c.bitBtn2) << c.edit2;
+        main->Edit1->setText("/typed/");
+        main->Edit2->setText("/typed.ALD");
+        EXPECT_EQ(main->BitBtn1->isEnabled(), c.pmss);
+        EXPECT_EQ(main->BitBtn2->isEnabled(), c.link);
+        EXPECT_EQ(main->PmsDir, QStringLiteral("/typed/"));
+        EXPECT_EQ(main->AldFile, QStringLiteral("/typed.ALD"));
+    }
+}
+
+TEST_F(PixaBuild, ChoosingTheFolderAndTheArchive)
+{
+    open();
+    struct Case
+    {
+        std::optional<QString> chosen;
+        QString edit2;
+    } cases[] = {
+        {"/game/CG.ALD", "/game/CG_GA.ALD"},
+        {"/game/CG_ga.ALD", "/game/CG_ga.ALD"},
+        {"/game/CG_Ga.ALD", "/game/CG_Ga.ALD"},
+        {std::nullopt, "/game/CG_Ga.ALD"},
+    };
+    for (const Case &c : cases) {
+        seam->choose(c.chosen);
+        main->Button2Click();
+        EXPECT_EQ(main->Edit2->text(), c.edit2);
+        EXPECT_EQ(main->AldFile, c.edit2);
+    }
+    EXPECT_EQ(seam->calls()[0].text, QStringLiteral("ALDファイル(*.ALD) (*.ALD)"));
+    EXPECT_EQ(seam->calls()[0].extra, QStringLiteral("|ALD"));
+    seam->choose(QStringLiteral("/work/pms"));
+    main->Button1Click();
+    EXPECT_EQ(main->Edit1->text(), QStringLiteral("/work/pms/"));
+    EXPECT_EQ(main->PmsDir, QStringLiteral("/work/pms/"));
+}
+
+TEST_F(PixaBuild, ATypedArchivePathGivesItsOwnLinkList)
+{
+    testenv::writeFile(pmsDir + "pixa.HED", "1,a.pms\r\n");
+    SettingsFile(appDir).writeText("PIXA", "PMS_DIR", pmsDir);
+    open();
+    main->Edit2->setText(pmsDir + "CG.ALD");
+    main->BitBtn2Click();
+    EXPECT_EQ(linesOf(pmsDir + "CG.txt"), QStringList({"CGリンク番号", "1=a.pms", ""}));
+    // The linker is told the header's name as it is on disk.
+    EXPECT_EQ(linkerHeaders(log)[0][1], pmsDir + "pixa.HED");
+}
+
+} // namespace

@@ -1,0 +1,279 @@
+// PIXA's main window: its controls, the picture choice, the preview, the
+// About box and leaving.
+#include "Abortform.h"
+#include "DriveBox.h"
+#include "FileListBox.h"
+#include "FolderTree.h"
+#include "PixaWindow.h"
+#include "Registry.h"
+#include "TagWord.h"
+#include "Viewform.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+QString zipOf(const QString &path, const QStringList &members, const QString &folder)
+{
+    QProcess zip;
+    zip.setWorkingDirectory(folder);
+    zip.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"),
+        QStringLiteral("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+                       "[z.write(n) for n in sys.argv[2:]]\nz.close()"), path} + members);
+    zip.waitForFinished();
+    return path;
+}
+
+TEST(PixaStart, WithoutTheExactTagWordNothingShowsAndTheExitCodeIs0)
+{
+    const QString program = QStringLiteral(PIXA_SHIPPED_PLUGINS "/PIXA.exp");
+    const QStringList cases[] = {{}, {QStringLiteral("addin")}, {QLatin1String(kTagWord) + u' '},
+                                 {QLatin1String(kTagWord), QStringLiteral("x")}};
+    for (const QStringList &arguments : cases) {
+        QProcess pixa;
+        pixa.start(program, arguments);
+        ASSERT_TRUE(pixa.waitForFinished(20000)) << arguments.join(u'|').toStdString();
+        EXPECT_EQ(pixa.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(pixa.exitCode(), 0);
+    }
+    // With the tag word (blanks and tabs in front do not count) it stays up
+    // with its window until it is closed.
+    QProcess pixa;
+    pixa.start(program, {QStringLiteral("\t ") + QLatin1String(kTagWord)});
+    EXPECT_FALSE(pixa.waitForFinished(3000));
+    pixa.kill();
+    pixa.waitForFinished();
+}
+
+TEST_F(PixaWindow, ControlsCaptionsAndHints)
+{
+    open();
+    struct Control
+    {
+        QString text, hint;
+        QString actualText, actualHint;
+    };
+    const Control controls[] = {
+        {"X", "終了", main->SpeedButton1->text(), main->SpeedButton1->toolTip()},
+        {"Abort", "Abort", main->SpeedButton2->text(), main->SpeedButton2->toolTip()},
+        {"履歴", "過去にPMS及びALDファイルを作成した履歴", main->SpeedButton4->text(), main->SpeedButton4->toolTip()},
+        {"すべての選択解除", "チェックされたものをすべて消します", main->SpeedButton3->text(), main->SpeedButton3->toolTip()},
+        {"使用する画像", "", main->GroupBox1->title(), main->GroupBox1->toolTip()},
+        {"", "チェックボックスOnでリストに追加。ダブルクリックで画像を閲覧　or アーカーブ展開", "", main->CheckListBox1->toolTip()},
+        {"", "チェックされた項目", "", main->ListView3->toolTip()},
+        {"PMS保存先", "", main->Label1->text(), ""},
+        {"", "PMSファイルを作成するフォルダ", "", main->Edit1->toolTip()},
+        {"作成", "PMSを作成", main->BitBtn1->text(), main->BitBtn1->toolTip()},
+        {"ALD作成先", "", main->Label2->text(), ""},
+        {"", "ALDファイルを作成する場所", "", main->Edit2->toolTip()},
+        {"作成", "ALDを作成", main->BitBtn2->text(), main->BitBtn2->toolTip()},
+        {"...", "", main->Button1->text(), ""},
+        {"...", "", main->Button2->text(), ""},
+    };
+    for (const Control &c : controls) {
+        EXPECT_EQ(c.actualText, c.text);
+        EXPECT_EQ(c.actualHint, c.hint);
+    }
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("PIXA"));
+    EXPECT_FALSE(main->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint
+                                        | Qt::WindowMinMaxButtonsHint));
+    EXPECT_TRUE(main->SpeedButton1->font().bold());
+    EXPECT_EQ(main->PageControl1->tabText(0), QStringLiteral("FileName"));
+    EXPECT_EQ(main->PageControl1->tabText(1), QStringLiteral("Arc-File"));
+    EXPECT_EQ(main->PageControl1->tabText(2), QStringLiteral("CheckList"));
+    EXPECT_EQ(main->PageControl1->currentIndex(), 0);
+    EXPECT_TRUE(main->ListView3->isHeaderHidden());
+    for (int column = 1; column < 5; ++column)
+        EXPECT_TRUE(main->ListView3->isColumnHidden(column));
+    EXPECT_EQ(main->ProgressBar1->maximum(), 100);
+    EXPECT_TRUE(main->FileListBox1->isHidden());
+    EXPECT_EQ(main->DriveComboBox1->itemText(0), QStringLiteral("/"));
+    // The file-type box offers the plug-ins' pictures first.
+    EXPECT_EQ(main->FilterComboBox1->itemText(0), QStringLiteral("すべての画像File"));
+    EXPECT_EQ(main->FilterComboBox1->itemText(1), QStringLiteral("すべてのFile(*.*)"));
+    EXPECT_EQ(main->FilterComboBox1->findText(QStringLiteral("ZIP書庫")), main->FilterComboBox1->count() - 1);
+
+    main->resize(560, 480);
+    main->grab().save(testenv::home() + QStringLiteral("/pixa-main.png"));
+}
+
+TEST_F(PixaWindow, PluginsComeFromTheRegistryKeyWhenItNamesAFolder)
+{
+    const QString folder = pluginfolder::make({{"star", pluginfolder::test(QStringLiteral("star"))}});
+    registry::Key::create(registry::Root::CurrentUser, QStringLiteral("Software\\Kelvoran\\Susie\\InstallRoot"))
+        .writeString(QString(), folder);
+    open();
+    registry::Key::remove(registry::Root::CurrentUser, QStringLiteral("Software\\Kelvoran"));
+    EXPECT_EQ(susie->Plugins, QStringList{folder + QStringLiteral("star.spi")});
+}
+
+TEST_F(PixaWindow, APluginThatFailsAtStartIsNamedAndBitmapsRemain)
+{
+    QFile::link(pluginfolder::test(QStringLiteral("crashes-in-info")), appDir + QStringLiteral("bad.spi"));
+    open();
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_EQ(seam->messages()[0].text, QStringLiteral("プラグイン \"bad.spi\" が \"%1bad.spi\" の処理中に異常終了しました。").arg(appDir));
+    EXPECT_EQ(susie->PluginCount, 0);
+    ASSERT_EQ(main->FilterComboBox1->count(), 1);
+    EXPECT_EQ(main->FilterComboBox1->itemText(0), QStringLiteral("Bitmap(*.BMP)"));
+}
+
+TEST_F(PixaWindow, CheckingAndUncheckingFiles)
+{
+    picture(QStringLiteral("a.png"));
+    picture(QStringLiteral("b.png"));
+    QDir(pictures).mkdir(QStringLiteral("sub"));
+    open();
+    ASSERT_EQ(main->CheckListBox1->count(), 2);
+    check(main->CheckListBox1, QStringLiteral("b.png"));
+    check(main->CheckListBox1, QStringLiteral("a.png"));
+    check(main->CheckListBox1, QStringLiteral("b.png"), false);
+    check(main->CheckListBox1, QStringLiteral("b.png"));
+    const auto rows = main->selection();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].caption, QStringLiteral("a.png"));
+    EXPECT_EQ(rows[0].fullPath, pictures + QStringLiteral("a.png"));
+    EXPECT_EQ(rows[0].arcName, QString());
+    EXPECT_EQ(rows[1].caption, QStringLiteral("b.png"));
+
+    // Away and back: the marks come from the list.
+    main->DirectoryListBox1->setFolder(pictures + QStringLiteral("sub"));
+    EXPECT_EQ(main->CheckListBox1->count(), 0);
+    main->DirectoryListBox1->setFolder(pictures.chopped(1));
+    EXPECT_EQ(item(main->CheckListBox1, QStringLiteral("a.png"))->checkState(), Qt::Checked);
+
+    // Emptying the list leaves the marks until the page is rebuilt.
+    main->SpeedButton3Click();
+    EXPECT_EQ(main->ListView3->topLevelItemCount(), 0);
+    EXPECT_EQ(item(main->CheckListBox1, QStringLiteral("a.png"))->checkState(), Qt::Checked);
+    main->FilterComboBox1->setCurrentIndex(1);
+    EXPECT_EQ(item(main->CheckListBox1, QStringLiteral("a.png"))->checkState(), Qt::Unchecked);
+}
+
+TEST_F(PixaWindow, AtTheRootTheFolderIsNotDoubled)
+{
+    open(QStringLiteral("/"));
+    auto *item = new QListWidgetItem(QStringLiteral("no-such-picture.png"), main->CheckListBox1);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Checked);
+    ASSERT_EQ(main->selection().size(), 1);
+    EXPECT_EQ(main->selection()[0].fullPath, QStringLiteral("/no-such-picture.png"));
+}
+
+TEST_F(PixaWindow, ArchivesAndTheirMembers)
+{
+    picture(QStringLiteral("m1.png"));
+    picture(QStringLiteral("m2.png"));
+    const QString zip = zipOf(pictures + QStringLiteral("cg.zip"), {QStringLiteral("m1.png"), QStringLiteral("m2.png")}, pictures);
+    open();
+    check(main->CheckListBox1, QStringLiteral("cg.zip"));
+    EXPECT_EQ(item(main->CheckListBox1, QStringLiteral("cg.zip"))->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(main->selection().isEmpty());
+
+    doubleClick(main->CheckListBox1, QStringLiteral("cg.zip"));
+    EXPECT_EQ(main->PageControl1->currentIndex(), 1);
+    EXPECT_EQ(main->ArcFile, zip);
+    ASSERT_EQ(main->CheckListBox2->count(), 2);
+    check(main->CheckListBox2, QStringLiteral("m2.png"));
+    doubleClick(main->CheckListBox1, QStringLiteral("cg.zip")); // expanded again: marks gone
+    check(main->CheckListBox2, QStringLiteral("m2.png"));
+    check(main->CheckListBox1, QStringLiteral("m1.png")); // a plain file of the same name as a member
+    const auto rows = main->selection();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].caption, QStringLiteral("m2.png"));
+    EXPECT_EQ(rows[0].arcName, zip);
+    EXPECT_EQ(rows[0].fullPath, QStringLiteral("m2.png"));
+    EXPECT_EQ(rows[0].size, susie->Arc[1].Size);
+    EXPECT_EQ(rows[0].position, susie->Arc[1].Position);
+    check(main->CheckListBox2, QStringLiteral("m2.png"), false);
+    EXPECT_EQ(captions(), QStringList{QStringLiteral("m1.png")});
+}
+
+TEST_F(PixaWindow, PreviewSizes)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    struct Case
+    {
+        QSize picture, client;
+    } cases[] = {
+        {{10, 10}, {32, 14}},
+        {{100, 50}, {104, 54}},
+        {{screen.width() + 10, 20}, {screen.width(), 24}},
+        {{40, screen.height()}, {44, screen.height()}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TViewForm1::clientSizeFor(c.picture, screen), c.client) << c.picture.width();
+
+    picture(QStringLiteral("small.png"), 10, 10);
+    open();
+    QSize shown;
+    QString caption;
+    seam->onModal([&](QDialog &form) {
+        shown = form.size();
+        caption = form.windowTitle();
+        form.grab().save(testenv::home() + QStringLiteral("/pixa-preview.png"));
+        return 0;
+    });
+    doubleClick(main->CheckListBox1, QStringLiteral("small.png"));
+    EXPECT_EQ(shown, QSize(32, 14));
+    EXPECT_EQ(caption, pictures + QStringLiteral("small.png"));
+}
+
+TEST_F(PixaWindow, TransparentPartsShowTheCheckerPattern)
+{
+    QImage picture(16, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    picture.setPixel(15, 0, qRgba(255, 0, 0, 255));
+    const QImage shown = overChecker(picture);
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(8, 0), qRgb(204, 204, 204));
+    EXPECT_EQ(shown.pixel(15, 0), qRgb(255, 0, 0));
+}
+
+TEST_F(PixaWindow, AboutBoxAndHistoryButton)
+{
+    open();
+    seam->onModal([](QDialog &form) {
+        form.grab().save(testenv::home() + QStringLiteral("/pixa-about.png"));
+        return 0;
+    });
+    main->SpeedButton2Click();
+    main->SpeedButton4Click(); // no History.txt: nothing is shown
+    ASSERT_EQ(seam->calls().size(), 1u);
+    EXPECT_EQ(seam->calls()[0].caption, QStringLiteral("AbortForm1"));
+    EXPECT_EQ(seam->calls()[0].text, QStringLiteral("information"));
+}
+
+TEST_F(PixaWindow, LeavingStoresTypedTextsAndUnloadsThePlugins)
+{
+    for (bool fromDesktop : {false, true}) {
+        open();
+        main->Edit1->setText(QStringLiteral("/typed/pms/") + (fromDesktop ? "2" : "1"));
+        main->Edit2->setText(QStringLiteral("/typed/CG.ALD"));
+        if (fromDesktop)
+            main->close();
+        else
+            main->SpeedButton1Click();
+        EXPECT_FALSE(main->isVisible());
+        EXPECT_EQ(susie->PluginCount, 0);
+        SettingsFile settings(appDir);
+        EXPECT_EQ(settings.readText("PIXA", "PMS_DIR"), QStringLiteral("/typed/pms/") + (fromDesktop ? "2" : "1"));
+        EXPECT_EQ(settings.readText("PIXA", "ALD_FILE"), QStringLiteral("/typed/CG.ALD"));
+    }
+    open();
+    EXPECT_EQ(main->Edit1->text(), QStringLiteral("/typed/pms/2"));
+    EXPECT_EQ(main->PmsDir, QStringLiteral("/typed/pms/2"));
+}
+
+} // namespace

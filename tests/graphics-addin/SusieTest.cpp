@@ -1,0 +1,304 @@
+// The plug-in host through the real helper process, with the shipped
+// plug-ins and the misbehaving test plug-ins.
+#include "Error.h"
+#include "PluginFolder.h"
+#include "Susie.h"
+#include "TestEnvironment.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+using pluginfolder::gradient;
+using pluginfolder::shipped;
+using pluginfolder::test;
+
+QString writeImage(const QString &path, const QImage &image, const char *format)
+{
+    EXPECT_TRUE(image.save(path, format)) << path.toStdString();
+    return path;
+}
+
+QString writeBytes(const QString &path, const QByteArray &bytes)
+{
+    testenv::writeFile(path, bytes);
+    return path;
+}
+
+QString makeZip(const QString &path, const QList<std::pair<QString, QString>> &members)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("zip"));
+    QStringList names;
+    for (const auto &[name, source] : members) {
+        QFile::copy(source, folder + QStringLiteral("/") + name);
+        names << name;
+    }
+    QProcess zip;
+    zip.setWorkingDirectory(folder);
+    zip.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"),
+        QStringLiteral("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+                       "[z.write(n) for n in sys.argv[2:]]\nz.close()"), path} + names);
+    zip.waitForFinished();
+    EXPECT_EQ(zip.exitCode(), 0);
+    return path;
+}
+
+class SusieTest : public testing::Test
+{
+protected:
+    QString files = testenv::freshFolder(QStringLiteral("files")) + QStringLiteral("/");
+    CSusie susie{QStringLiteral(PIXA_HELPER)};
+
+    int load(const QList<std::pair<QString, QString>> &plugins)
+    {
+        return susie.LoadPlugins(pluginfolder::make(plugins));
+    }
+};
+
+struct FilterCase
+{
+    const char *name;
+    QList<std::pair<QString, QString>> plugins;
+    QString filter;
+};
+
+TEST_F(SusieTest, FilterFromNoneOneAndTwoPlugins)
+{
+    const FilterCase cases[] = {
+        {"no plug-in", {}, QStringLiteral("Bitmap(*.BMP)|*.bmp")},
+        {"one", {{"a", test("accept-all")}},
+         QStringLiteral("すべての画像File|*.bmp;*.all|すべてのFile(*.*)|*.*|Anything|*.all|")},
+        // "*" stays out of the first entry, not out of its plug-in's own.
+        {"two", {{"a", test("accept-all")}, {"b", test("star")}},
+         QStringLiteral("すべての画像File|*.bmp;*.all;*.png|すべてのFile(*.*)|*.*|Anything|*.all|"
+                        "Everything|*|PNG too|*.png|")},
+    };
+    for (const FilterCase &c : cases) {
+        CSusie host{QStringLiteral(PIXA_HELPER)};
+        host.LoadPlugins(pluginfolder::make(c.plugins));
+        EXPECT_EQ(host.BuildFilter(), c.filter) << c.name;
+    }
+}
+
+TEST_F(SusieTest, APatternTwoPluginsReportCountsOnceInTheFirstEntry)
+{
+    ASSERT_EQ(load({{"a", shipped("qtimage")}, {"b", test("star")}}), 2);
+    const QStringList items = susie.BuildFilter().split(u'|');
+    EXPECT_EQ(items[1].count(QStringLiteral("*.png")), 1);
+    // "*.jpe" is part of "*.jpeg", collected before it.
+    EXPECT_TRUE(items[1].contains(QStringLiteral("*.jpeg")));
+    EXPECT_FALSE(items[1].split(u';').contains(QStringLiteral("*.jpe")));
+    EXPECT_EQ(items.count(QStringLiteral("*.png")), 2); // PNG's own and "PNG too"
+    EXPECT_TRUE(items.contains(QStringLiteral("*.zip")) == false);
+}
+
+TEST_F(SusieTest, FolderWithOrWithoutSeparatorAndTheTableLimit)
+{
+    QList<std::pair<QString, QString>> many;
+    for (int i = 0; i < CSusie::kMaxPlugins + 5; ++i)
+        many.append({QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0')), test("accept-all")});
+    QString folder = pluginfolder::make(many);
+    folder.chop(1);
+    EXPECT_EQ(susie.LoadPlugins(folder), CSusie::kMaxPlugins);
+    EXPECT_EQ(susie.Plugins.first(), folder + QStringLiteral("/p0000.spi"));
+    EXPECT_EQ(susie.LoadPlugins(QStringLiteral("/nowhere")), CSusie::kMaxPlugins); // loaded once only
+    susie.UnloadPlugins();
+    EXPECT_EQ(susie.PluginCount, 0);
+}
+
+struct OpenCase
+{
+    const char *name;
+    bool withPlugins;
+    QString file;
+    int result;
+    int bitsPerPixel; // of the bitmap afterwards; 0: untouched
+};
+
+TEST_F(SusieTest, OpenPicture)
+{
+    const QImage picture = gradient(5, 3);
+    const QString bmpCapitals = files + "real.BMP";
+    bitmap::saveBmp(Bitmap{picture.convertToFormat(QImage::Format_Indexed8), 8}, bmpCapitals);
+    const QString pngAsBmp = writeImage(files + "png.bmp", picture, "png");
+    const QString png = writeImage(files + "plain.png", picture, "png");
+    const QString bare = writeImage(files + "cg01", picture, "png");
+    const QString zip = makeZip(files + "a.zip", {{"in.png", png}});
+    const QString text = writeBytes(files + "text.png", "not a picture");
+    const OpenCase cases[] = {
+        {"missing", true, files + "none.png", 2, 0},
+        {"BMP named in capitals, no plug-ins", false, bmpCapitals, 0, 8},
+        {"non-BMP named .bmp, no plug-ins", false, pngAsBmp, 2, 0},
+        {"non-BMP named .bmp goes to the plug-ins", true, pngAsBmp, 0, 32},
+        {"PNG without plug-ins", false, png, 2, 0},
+        {"PNG", true, png, 0, 32},
+        {"PNG named without extension", true, bare, 0, 32},
+        {"archive before the image plug-in", true, zip, 1, 0},
+        {"nothing reads it", true, text, 2, 0},
+    };
+    for (const OpenCase &c : cases) {
+        CSusie host{QStringLiteral(PIXA_HELPER)};
+        if (c.withPlugins)
+            host.LoadPlugins(pluginfolder::make({{"1zip", shipped("zip")}, {"2qt", shipped("qtimage")}}));
+        Bitmap bitmap;
+        EXPECT_EQ(host.OpenPicture(c.file, bitmap), c.result) << c.name;
+        if (c.bitsPerPixel == 0) {
+            EXPECT_TRUE(bitmap.isEmpty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(bitmap.bitsPerPixel, c.bitsPerPixel) << c.name;
+        ASSERT_EQ(bitmap.image.size(), picture.size()) << c.name;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                EXPECT_EQ(qRgb(qRed(bitmap.image.pixel(x, y)), qGreen(bitmap.image.pixel(x, y)), qBlue(bitmap.image.pixel(x, y))),
+                          c.bitsPerPixel == 8 ? bitmap.image.pixel(x, y) : picture.pixel(x, y) | 0xff000000u)
+                    << c.name << " at " << x << "," << y;
+    }
+}
+
+TEST_F(SusieTest, PicturesKeepTheirDepthAndAlphaThroughThePlugin)
+{
+    load({{"qt", shipped("qtimage")}});
+    const QImage alpha = gradient(7, 4, QImage::Format_ARGB32);
+    const QImage indexed = gradient(6, 2).convertToFormat(QImage::Format_Indexed8);
+    Bitmap a, b;
+    ASSERT_EQ(susie.OpenPicture(writeImage(files + "alpha.png", alpha, "png"), a), 0);
+    EXPECT_TRUE(a.image.hasAlphaChannel());
+    EXPECT_EQ(a.image.convertToFormat(QImage::Format_ARGB32), alpha);
+    ASSERT_EQ(susie.OpenPicture(writeImage(files + "indexed.png", indexed, "png"), b), 0);
+    EXPECT_EQ(b.image.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(b.image.convertToFormat(QImage::Format_RGB32), indexed.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(SusieTest, AcceptedWithoutMemoryIsUnreadable)
+{
+    load({{"a", test("accept-all")}});
+    Bitmap bitmap;
+    EXPECT_EQ(susie.OpenPicture(writeBytes(files + "x.all", "anything"), bitmap), 2);
+    EXPECT_TRUE(bitmap.isEmpty());
+}
+
+TEST_F(SusieTest, ListAndExtractZipMembers)
+{
+    load({{"1zip", shipped("zip")}, {"2qt", shipped("qtimage")}});
+    const QImage picture = gradient(9, 5);
+    const QString png = writeImage(files + "p.png", picture, "png");
+    const QString bmp = writeImage(files + "b.bmp", picture.convertToFormat(QImage::Format_Indexed8), "bmp");
+    const QString zip = makeZip(files + "pictures.zip", {{"first.png", png}, {"画像.bmp", bmp}});
+    ASSERT_EQ(susie.ListArchive(zip), 2);
+    EXPECT_EQ(susie.Arc[0].FileName, QStringLiteral("first.png"));
+    EXPECT_EQ(susie.Arc[1].FileName, QStringLiteral("画像.bmp"));
+    EXPECT_EQ(susie.Arc[1].Size, QFileInfo(bmp).size());
+
+    Bitmap fromPng, fromBmp;
+    susie.ExtractPicture(zip, susie.Arc[0].FileName, susie.Arc[0].Position, susie.Arc[0].Size, fromPng);
+    EXPECT_EQ(fromPng.image.convertToFormat(QImage::Format_RGB32), picture);
+    susie.ExtractPicture(zip, susie.Arc[1].FileName, susie.Arc[1].Position, susie.Arc[1].Size, fromBmp);
+    EXPECT_EQ(fromBmp.bitsPerPixel, 8);
+}
+
+TEST_F(SusieTest, ArchiveTablesAreNeverOverrun)
+{
+    load({{"1", test("many-members")}, {"2", test("empty-archive")}});
+    const QString many = writeBytes(files + "a.many", "MANYARC");
+    ASSERT_EQ(susie.ListArchive(many), CSusie::kMaxMembers);
+    EXPECT_EQ(susie.Arc.size(), size_t(CSusie::kMaxMembers));
+    EXPECT_EQ(susie.Arc[9999].FileName, QStringLiteral("m09999.bmp"));
+    EXPECT_EQ(susie.Arc[9999].Position, 10999);
+
+    // An empty listing leaves the entries of the last one.
+    EXPECT_EQ(susie.ListArchive(writeBytes(files + "b.emp", "EMPTYARC")), 0);
+    EXPECT_EQ(susie.Arc[0].FileName, QStringLiteral("m00000.bmp"));
+
+    // A member that is a BMP loads as a BMP, from its listed size.
+    Bitmap bitmap;
+    susie.ExtractPicture(many, susie.Arc[5].FileName, susie.Arc[5].Position, susie.Arc[5].Size, bitmap);
+    ASSERT_EQ(bitmap.image.size(), QSize(3, 1));
+    EXPECT_EQ(bitmap.image.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(bitmap.image.pixel(2, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(bitmap.bitsPerPixel, 24);
+
+    // No plug-in takes the archive: nothing listed, the bitmap unchanged.
+    EXPECT_EQ(susie.ListArchive(writeBytes(files + "c.txt", "plain")), 0);
+    susie.ExtractPicture(files + "c.txt", "x", 0, 1, bitmap);
+    EXPECT_EQ(bitmap.image.size(), QSize(3, 1));
+}
+
+TEST_F(SusieTest, ACrashAtTheStartIsRetriedAt128)
+{
+    load({{"crash", test("crash-at-zero")}});
+    Bitmap bitmap;
+    EXPECT_EQ(susie.OpenPicture(writeBytes(files + "a.crash0", "CRASH0"), bitmap), 0);
+    ASSERT_EQ(bitmap.image.size(), QSize(2, 2));
+    EXPECT_EQ(bitmap.image.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(bitmap.image.pixel(1, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(susie.helper().starts(), 2);
+}
+
+struct FaultCase
+{
+    const char *kind;
+    const char *file;
+    const char *mark;
+    const char *says;
+};
+
+TEST_F(SusieTest, ASecondFaultNamesPluginAndFileAndTheHostGoesOn)
+{
+    const FaultCase cases[] = {
+        {"always-crash", "a.crash", "CRASHALL", "異常終了しました"},
+        {"never-returns", "a.hang", "HANG", "応答しなくなりました"},
+    };
+    const QString png = writeImage(files + "after.png", gradient(3, 3), "png");
+    for (const FaultCase &c : cases) {
+        CSusie host{QStringLiteral(PIXA_HELPER)};
+        host.LoadPlugins(pluginfolder::make({{"bad", test(c.kind)}, {"qt", shipped("qtimage")}}));
+        const QString file = writeBytes(files + c.file, c.mark);
+        Bitmap bitmap;
+        try {
+            host.OpenPicture(file, bitmap);
+            ADD_FAILURE() << c.kind << ": no error";
+        } catch (const Error &error) {
+            EXPECT_EQ(error.text(), QStringLiteral("プラグイン \"bad.spi\" が \"%1\" の処理中に%2。")
+                                        .arg(file, QString::fromUtf8(c.says)));
+        }
+        EXPECT_EQ(host.OpenPicture(png, bitmap), 0) << c.kind;
+        EXPECT_EQ(host.helper().starts(), 3) << c.kind;
+    }
+}
+
+TEST(BitmapTest, BmpFilesAreEightBitWithTheirColoursOrTwentyFourBit)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("bmp")) + QStringLiteral("/");
+    const QImage picture = gradient(5, 4);
+    struct Case
+    {
+        QImage image;
+        int bitsPerPixel;
+        int written;
+    } cases[] = {
+        {picture.convertToFormat(QImage::Format_Indexed8), 8, 8},
+        {gradient(2, 2).convertToFormat(QImage::Format_Indexed8), 8, 8}, // four colours
+        {picture.convertToFormat(QImage::Format_Indexed8), 4, 24},
+        {picture.convertToFormat(QImage::Format_Mono), 1, 24},
+        {gradient(5, 4, QImage::Format_ARGB32), 32, 24},
+        {picture, 24, 24},
+    };
+    for (const Case &c : cases) {
+        const QString path = folder + QStringLiteral("out.bmp");
+        bitmap::saveBmp(Bitmap{c.image, c.bitsPerPixel}, path);
+        const QByteArray file = testenv::readFile(path);
+        ASSERT_GE(file.size(), 30);
+        EXPECT_EQ(int(uchar(file[28])), c.written) << c.bitsPerPixel;
+        Bitmap back;
+        ASSERT_TRUE(bitmap::loadBmpFile(back, path));
+        EXPECT_EQ(back.image.convertToFormat(QImage::Format_RGB32), c.image.convertToFormat(QImage::Format_RGB32));
+        if (c.written == 8)
+            EXPECT_EQ(back.image.colorTable(), c.image.colorTable());
+    }
+}
+
+} // namespace

@@ -14,8 +14,8 @@
 
 namespace {
 
-// The band's height when it first shows, in pixels: about seven lines.
-constexpr int kBandHeight = 120;
+// The band's height when it first shows, in pixels: about six lines.
+constexpr int kBandHeight = 100;
 
 // The open document of this file, compared by the file itself, or nullptr.
 TChildForm1 *documentOfFile(const QList<TChildForm1 *> &documents, const QString &path)

@@ -237,12 +237,12 @@ constexpr Look kLooks[StyleCount] = {
     {"Comment", 0x008000, 0x6A9955, false},
     {"Block comment", 0x008000, 0x6A9955, false},
     {"Message", 0xA31515, 0xCE9178, false},
-    {"String", 0x811F3F, 0xD7BA7D, false},
-    {"Label", 0x0000FF, 0x4FC1FF, true},
+    {"String", 0xA0522D, 0xD7BA7D, false},
+    {"Label", 0xAF00DB, 0xFF8CCF, true},
     {"Function definition", 0x795E26, 0xDCDCAA, true},
-    {"Variable assignment", 0x001080, 0x9CDCFE, false},
+    {"Variable assignment", 0x7A3E9D, 0xB392F0, false},
     {"Command", 0x0033B3, 0x569CD6, true},
-    {"Number", 0x098658, 0xB5CEA8, false},
+    {"Number", 0x267F99, 0x4EC9B0, false},
     {"Invalid byte", 0xD00000, 0xFF5555, false},
 };
 

@@ -1,7 +1,11 @@
-// The editor with a large scenario: open and display, save, Find Next to the
-// last line, and resident memory, each beside iconv decoding the same file.
+// The editor with a large scenario, coloured: open and display, save, Find
+// Next to the last line (and its display, which colours all before it),
+// scrolling page by page to the end, and resident memory, each beside iconv
+// decoding the same file.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_editor [MiB [where to keep the scenario]]
+//
+// Scrolling is measured up to 50 MiB.
 #include "Application.h"
 #include "Childform.h"
 #include "Codec.h"
@@ -12,6 +16,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QAbstractScrollArea>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -128,6 +135,7 @@ int main(int argc, char **argv)
     owned->file = file;
     ui::install(std::move(owned));
     std::unique_ptr<TMainForm1> form(createForms());
+    form->resize(900, 600);
     form->show();
     QCoreApplication::processEvents();
     const long residentBefore = residentKiB();
@@ -144,13 +152,45 @@ int main(int argc, char **argv)
             residentOpen = residentKiB();
     });
 
+    ScenarioEditor *editor = form->ChildForm1()->editor();
+    const bool coloured = editor->colouring();
+
+    // Page Down from the top until the view stops moving, each page drawn.
+    long pages = 0;
+    double scroll = 0;
+    if (mib <= 50) {
+        auto *text = static_cast<QAbstractScrollArea *>(editor->focusProxy());
+        QElapsedTimer timer;
+        timer.start();
+        for (int before = -1; text->verticalScrollBar()->value() != before; ++pages) {
+            before = text->verticalScrollBar()->value();
+            QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QCoreApplication::sendEvent(text, &pageDown);
+            editor->repaint();
+        }
+        scroll = timer.nsecsElapsed() / 1e9;
+    }
+    const long residentScrolled = residentKiB();
+
+    // A freshly opened document: the jump to the last line colours it all.
+    form->Close1Click();
+    form->Open1Click();
+    QCoreApplication::processEvents();
+    editor = form->ChildForm1()->editor();
+    editor->repaint();
+    form->FindDialog1()->setFindText(kLastLineMark);
+    const double findShown = bestSeconds(1, [&] {
+        form->FindDialog1Find();
+        editor->repaint();
+    });
+    const bool styledToEnd = editor->styledLength() >= editor->length() - 2 * int(kLastLineMark.size());
+    const long residentStyled = residentKiB();
+
     const double save = bestSeconds(3, [&] { form->Save1Click(); });
     QFile saved(file);
     saved.open(QIODevice::ReadOnly);
     const bool identical = saved.readAll() == bytes;
 
-    ScenarioEditor *editor = form->ChildForm1()->editor();
-    form->FindDialog1()->setFindText(kLastLineMark);
     const double find = bestSeconds(3, [&] {
         editor->setCaretPosition(0);
         form->FindDialog1Find();
@@ -163,7 +203,18 @@ int main(int argc, char **argv)
                 identical ? "" : "  SAVED BYTES DIFFER");
     std::printf("Find Next to the last line:     %8.3f s  (%.2f x iconv)%s\n", find, find / iconv,
                 foundLast ? "" : "  NOT FOUND");
+    std::printf("the same, shown, first time:    %8.3f s  (%.2f x iconv; colours all before it)%s\n", findShown,
+                findShown / iconv, coloured && !styledToEnd ? "  NOT STYLED TO THE END" : "");
+    if (pages)
+        std::printf("scrolling to the end:           %8.3f s  for %ld pages, %.3f ms a page\n", scroll, pages,
+                    scroll * 1e3 / pages);
+    std::printf("colouring:                      %s\n", coloured ? "on" : "off");
     std::printf("resident memory, document open: %8.1f MiB (%.2f x file; %.1f MiB before opening)\n",
                 residentOpen / 1024.0, residentOpen * 1024.0 / bytes.size(), residentBefore / 1024.0);
+    if (pages)
+        std::printf("  after scrolling to the end:   %8.1f MiB (%.2f x file)\n", residentScrolled / 1024.0,
+                    residentScrolled * 1024.0 / bytes.size());
+    std::printf("  coloured to the end:          %8.1f MiB (%.2f x file)\n", residentStyled / 1024.0,
+                residentStyled * 1024.0 / bytes.size());
     return identical && foundLast ? 0 : 1;
 }

@@ -115,12 +115,17 @@ void KitOutputPane::queue(Pending line)
 
 void KitOutputPane::refresh(bool now)
 {
-    if (!now && m_sincePaint.elapsed() < kPaintIntervalMs)
+    // A flood of output costs a full pane at every refresh; refreshing less
+    // often then keeps the reading of the output well ahead.
+    if (!now && m_sincePaint.elapsed() < std::max<qint64>(kPaintIntervalMs, 4 * m_refreshCost))
         return;
+    QElapsedTimer cost;
+    cost.start();
     flush();
     // The tool still runs and the editor takes no input until it ends, but
     // the window paints what the tool has said so far.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_refreshCost = cost.elapsed();
     m_sincePaint.restart();
 }
 
@@ -128,6 +133,9 @@ void KitOutputPane::flush()
 {
     if (m_pending.empty())
         return;
+    // Lines that would only push the pane's own lines out replace them at once.
+    if (m_pending.size() >= std::size_t(kMaxLines))
+        clear();
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();

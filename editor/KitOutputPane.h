@@ -75,5 +75,6 @@ private:
     kitoutput::LineSplitter m_splitter;
     QString m_workingFolder;   // of the tool running now
     QElapsedTimer m_sincePaint;
+    qint64 m_refreshCost = 0;   // milliseconds the last refresh took
     QPoint m_pressedAt;
 };

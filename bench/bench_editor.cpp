@@ -1,7 +1,11 @@
-// The editor with a large scenario: open and display, save, Find Next to the
-// last line, and resident memory, each beside iconv decoding the same file.
+// The editor with a large scenario, coloured: open and display, save, Find
+// Next to the last line (and its display, which colours all before it),
+// paging down at the top and near the end, and resident memory, each beside iconv
+// decoding the same file.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_editor [MiB [where to keep the scenario]]
+//
+// Paging is measured up to 50 MiB.
 #include "Application.h"
 #include "Childform.h"
 #include "Codec.h"
@@ -10,8 +14,12 @@
 #include "SearchDialogs.h"
 #include "Seam.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QAbstractScrollArea>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -107,13 +115,18 @@ int main(int argc, char **argv)
 
     QTemporaryDir folder;
     const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : folder.filePath(QStringLiteral("bench.adv"));
-    const QByteArray bytes = scenario(qsizetype(mib * 1024 * 1024));
+    // Only the file's size and hash stay in memory, so that resident memory
+    // is the editor's.
+    QByteArray bytes = scenario(qsizetype(mib * 1024 * 1024));
+    const qsizetype fileSize = bytes.size();
+    const QByteArray fileHash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
     {
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
             return 1;
     }
     std::printf("scenario: %.1f MiB, %lld lines\n", bytes.size() / 1048576.0, (long long)bytes.count('\n'));
+    bytes = QByteArray();
 
     const double iconv = bestSeconds(3, [&] {
         QProcess process;
@@ -128,6 +141,7 @@ int main(int argc, char **argv)
     owned->file = file;
     ui::install(std::move(owned));
     std::unique_ptr<TMainForm1> form(createForms());
+    form->resize(900, 600);
     form->show();
     QCoreApplication::processEvents();
     const long residentBefore = residentKiB();
@@ -144,13 +158,52 @@ int main(int argc, char **argv)
             residentOpen = residentKiB();
     });
 
+    ScenarioEditor *editor = form->ChildForm1()->editor();
+    const bool coloured = editor->colouring();
+
+    // Page Down, each page drawn: a stretch from the top, and one from nine
+    // tenths of the way down, as far as the view moves.
+    const auto pageDown = [&](int count) {
+        auto *text = static_cast<QAbstractScrollArea *>(editor->focusProxy());
+        int pages = 0;
+        for (int before = -1; pages < count && text->verticalScrollBar()->value() != before; ++pages) {
+            before = text->verticalScrollBar()->value();
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QCoreApplication::sendEvent(text, &key);
+            editor->repaint();
+        }
+        return pages;
+    };
+    constexpr int kScrollPages = 200;
+    int topPages = 0, endPages = 0;
+    double topScroll = 0, endScroll = 0;
+    if (mib <= 50) {
+        topScroll = bestSeconds(1, [&] { topPages = pageDown(kScrollPages); });
+        editor->setCaretPosition(editor->length() / 10 * 9);
+        editor->repaint();
+        endScroll = bestSeconds(1, [&] { endPages = pageDown(kScrollPages); });
+    }
+    const long residentScrolled = residentKiB();
+
+    // A freshly opened document: the jump to the last line colours it all.
+    form->Close1Click();
+    form->Open1Click();
+    QCoreApplication::processEvents();
+    editor = form->ChildForm1()->editor();
+    editor->repaint();
+    form->FindDialog1()->setFindText(kLastLineMark);
+    const double findShown = bestSeconds(1, [&] {
+        form->FindDialog1Find();
+        editor->repaint();
+    });
+    const bool styledToEnd = editor->styledLength() >= editor->length() - 2 * int(kLastLineMark.size());
+    const long residentStyled = residentKiB();
+
     const double save = bestSeconds(3, [&] { form->Save1Click(); });
     QFile saved(file);
     saved.open(QIODevice::ReadOnly);
-    const bool identical = saved.readAll() == bytes;
+    const bool identical = QCryptographicHash::hash(saved.readAll(), QCryptographicHash::Sha1) == fileHash;
 
-    ScenarioEditor *editor = form->ChildForm1()->editor();
-    form->FindDialog1()->setFindText(kLastLineMark);
     const double find = bestSeconds(3, [&] {
         editor->setCaretPosition(0);
         form->FindDialog1Find();
@@ -163,7 +216,18 @@ int main(int argc, char **argv)
                 identical ? "" : "  SAVED BYTES DIFFER");
     std::printf("Find Next to the last line:     %8.3f s  (%.2f x iconv)%s\n", find, find / iconv,
                 foundLast ? "" : "  NOT FOUND");
+    std::printf("the same, shown, first time:    %8.3f s  (%.2f x iconv; colours all before it)%s\n", findShown,
+                findShown / iconv, coloured && !styledToEnd ? "  NOT STYLED TO THE END" : "");
+    if (topPages)
+        std::printf("Page Down, drawn, at the top:   %8.3f ms a page (%d pages); at nine tenths: %.3f ms (%d)\n",
+                    topScroll * 1e3 / topPages, topPages, endScroll * 1e3 / std::max(endPages, 1), endPages);
+    std::printf("colouring:                      %s\n", coloured ? "on" : "off");
     std::printf("resident memory, document open: %8.1f MiB (%.2f x file; %.1f MiB before opening)\n",
-                residentOpen / 1024.0, residentOpen * 1024.0 / bytes.size(), residentBefore / 1024.0);
+                residentOpen / 1024.0, residentOpen * 1024.0 / fileSize, residentBefore / 1024.0);
+    if (topPages)
+        std::printf("  after paging at nine tenths:   %8.1f MiB (%.2f x file)\n", residentScrolled / 1024.0,
+                    residentScrolled * 1024.0 / fileSize);
+    std::printf("  coloured to the end:          %8.1f MiB (%.2f x file)\n", residentStyled / 1024.0,
+                residentStyled * 1024.0 / fileSize);
     return identical && foundLast ? 0 : 1;
 }

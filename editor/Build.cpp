@@ -14,16 +14,19 @@ namespace build {
 
 namespace {
 
-// The editor waits for each tool without processing events; the cursor is
-// the one sign that it is busy.
-void runWaiting(const QString &tool, const QString &argument, const QString &workingFolder)
+// The editor waits for each tool and takes no input meanwhile; the cursor
+// and the watcher's pane are the signs that it is busy.
+void runWaiting(const QString &tool, const QString &argument, const QString &workingFolder,
+                ToolWatcher &watcher)
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     // The window system learns of the cursor only when we pass through the
     // event loop; user input stays queued, so no second build can start.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    process::runAndWait(tool, argument, workingFolder);
+    watcher.toolStarted(tool, argument, workingFolder);
+    watcher.toolEnded(process::runAndCollect(tool, argument, workingFolder,
+                                             [&](const QByteArray &chunk) { watcher.toolOutput(chunk); }));
 }
 
 } // namespace
@@ -65,12 +68,12 @@ QString gameFolderOf(const QString &archivePath)
     return folder;
 }
 
-void runTool(const QString &tool, const QString &dirHed)
+void runTool(const QString &tool, const QString &dirHed, ToolWatcher &watcher)
 {
-    runWaiting(tool, dirHed, QDir::currentPath());
+    runWaiting(tool, dirHed, QDir::currentPath(), watcher);
 }
 
-void runGame(const QString &decoder, const QString &dirHed)
+void runGame(const QString &decoder, const QString &dirHed, ToolWatcher &watcher)
 {
     const QString gameFolder = gameFolderOf(archivePathOf(header::readLines(dirHed)));
     const QString previous = QDir::currentPath();
@@ -78,18 +81,19 @@ void runGame(const QString &decoder, const QString &dirHed)
     if (!gameFolder.isEmpty())
         QDir::setCurrent(gameFolder);
     auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
-    runWaiting(decoder, gameFolder, QDir::currentPath());
+    runWaiting(decoder, gameFolder, QDir::currentPath(), watcher);
 }
 
-void run(const QList<Step> &steps, const Tools &tools)
+void run(const QList<Step> &steps, const Tools &tools, ToolWatcher &watcher)
 {
     if (!canRun(steps, tools))
         return;
+    watcher.buildStarted();
     for (Step step : steps) {
         if (step == Step::Run)
-            runGame(tools.decoder, tools.dirHed);
+            runGame(tools.decoder, tools.dirHed, watcher);
         else
-            runTool(toolOf(step, tools), tools.dirHed);
+            runTool(toolOf(step, tools), tools.dirHed, watcher);
     }
 }
 

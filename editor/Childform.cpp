@@ -44,7 +44,12 @@ TChildForm1::~TChildForm1()
 
 void TChildForm1::loadFile(const QString &path)
 {
-    m_editor->setBytes(atomicfile::readAll(path));
+    loadFile(path, atomicfile::readAll(path));
+}
+
+void TChildForm1::loadFile(const QString &path, const QByteArray &bytes)
+{
+    m_editor->setBytes(bytes);
     setWindowTitle(path);
     FilePath = path;
 }

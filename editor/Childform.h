@@ -29,6 +29,8 @@ public:
     // Replaces the text with the file's bytes, clears the modified flag and
     // puts the caret at the start. Throws Error when the file cannot be read.
     void loadFile(const QString &path);
+    // The same with the file's bytes already read.
+    void loadFile(const QString &path, const QByteArray &bytes);
 
     // Save: writes to FilePath, or goes to Save As when the caption has no
     // extension. Throws Error when the write fails (the text stays modified).

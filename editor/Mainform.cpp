@@ -67,6 +67,7 @@ TMainForm1::TMainForm1(QWidget *parent)
     buildMenus();
     buildToolBar();
     buildPanels();
+    buildKitOutput();
 
     m_findDialog = new FindDialog(this);
     m_replaceDialog = new ReplaceDialog(this);
@@ -120,6 +121,7 @@ void TMainForm1::readSettings()
     DecoderPath = settings.readText(section, QStringLiteral("Decoad"));
     DirHedPath = settings.readText(section, QStringLiteral("DIR.HED"));
     KitKind = settings.readInteger(section, QStringLiteral("System"), 0);
+    SyntaxColouring = settings.readBool(section, QStringLiteral("SyntaxColor"), true);
     // The settings file keeps its value until the settings dialog saves.
     if (AssociateAdv && !association::isAdvAssociated())
         AssociateAdv = false;
@@ -384,6 +386,7 @@ TChildForm1 *TMainForm1::createDocument()
 {
     auto *document = new TChildForm1(this);
     m_maximizeNextActive = false;   // a new window takes the state its opener gives it
+    document->editor()->setColouring(SyntaxColouring);
     m_documents.append(document);
     MdiArea1->addSubWindow(document);
     document->show();

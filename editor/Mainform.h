@@ -9,6 +9,7 @@
 #include <array>
 
 class QAction;
+class QDockWidget;
 class QListWidget;
 class QMdiArea;
 class QMdiSubWindow;
@@ -28,6 +29,8 @@ class TVeskHeaderList1;
 class TVeskHeaderSource1;
 class FindDialog;
 class ReplaceDialog;
+class KitOutputPane;
+namespace kitoutput { struct Place; }
 
 // The editor's frame: menus, tool bar, command explorer, help pane and the
 // area the document windows live in. It holds the settings values that the
@@ -50,6 +53,7 @@ public:
     QString DecoderPath;          // "Decoad"
     QString DirHedPath;           // "DIR.HED"
     int KitKind = 0;              // "System": 0 none, 1 System35, 2 System36, 3 System38
+    bool SyntaxColouring = true;  // "SyntaxColor", a key of the editor's own
     // The working folder at start, ending in one separator; fixed for the run.
     QString SettingsFolder;
 
@@ -116,6 +120,13 @@ public:
     // The two items of ToolButton17's drop-down.
     QAction *GraphicALDPIXA1 = nullptr, *MusicALDONKA1 = nullptr;
 
+    // The kit output band at the bottom, shown on the first tool run, and the
+    // items that go with it and with scenario colouring.
+    QDockWidget *KitOutputBand = nullptr;
+    KitOutputPane *KitOutput = nullptr;
+    QAction *KitOutputView = nullptr, *ColouringView = nullptr;
+    QAction *NextPlace1 = nullptr, *PreviousPlace1 = nullptr;   // F4, Shift+F4
+
     // Tool buttons; each runs the QAction it shows (ToolButtonN->defaultAction()),
     // shared with the menu item of the same command where there is one.
     QToolButton *ToolButton1 = nullptr, *ToolButton2 = nullptr, *ToolButton3 = nullptr,
@@ -169,6 +180,14 @@ public:
     void ToolButton14Click();
     void ToolButton15Click();
 
+    // Kit output and colouring (MainformKitOutput.cpp)
+    void ColouringViewClick();
+    void NextPlace1Click();
+    void PreviousPlace1Click();
+    // Opens the place's file, or brings its document forward, and puts the
+    // caret there. Throws Error, with no window left, when it cannot be read.
+    void openPlace(const kitoutput::Place &place);
+
     // Command explorer (MainformExplorer.cpp)
     void Outline1Click();
     void Outline1DblClick();
@@ -198,6 +217,7 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildPanels();
+    void buildKitOutput();
     void readSettings();
     TChildForm1 *createDocument();
     void forgetDocument(TChildForm1 *document);

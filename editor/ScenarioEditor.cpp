@@ -1,6 +1,7 @@
 #include "ScenarioEditor.h"
 
 #include "Codec.h"
+#include "ScenarioLexer.h"
 #include "Seam.h"
 
 #include <Qsci/qscicommand.h>
@@ -16,6 +17,7 @@
 #include <QMimeData>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -129,7 +131,6 @@ ScenarioEditor::ScenarioEditor(QWidget *parent)
     layout->addWidget(m_text);
     setFocusProxy(m_text);
 
-    useUnstyledDocument();
     m_text->setUtf8(true);
     m_text->setFrameStyle(QFrame::NoFrame);
     m_text->setWrapMode(QsciScintilla::WrapNone);
@@ -172,26 +173,7 @@ ScenarioEditor::ScenarioEditor(QWidget *parent)
     applyFont();
 }
 
-// Scenario text has no styling, so the document is made without the style
-// byte that the widget would otherwise keep beside every text byte: a third
-// less memory and a faster load for large files. The widget's own document
-// is kept aside and put back before the widget goes, since the widget's
-// bookkeeping still refers to it.
-void ScenarioEditor::useUnstyledDocument()
-{
-    m_ownDocument = m_text->SendScintilla(QsciScintillaBase::SCI_GETDOCPOINTER);
-    m_text->SendScintilla(QsciScintillaBase::SCI_ADDREFDOCUMENT, 0UL, m_ownDocument);
-    const long unstyled = m_text->SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL,
-                                                long(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
-    m_text->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, unstyled);
-    m_text->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, unstyled);
-}
-
-ScenarioEditor::~ScenarioEditor()
-{
-    m_text->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, m_ownDocument);
-    m_text->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, m_ownDocument);
-}
+ScenarioEditor::~ScenarioEditor() = default;
 
 void ScenarioEditor::applyFont()
 {
@@ -201,13 +183,47 @@ void ScenarioEditor::applyFont()
     if (styleFont.pointSizeF() <= 0)
         styleFont.setPointSizeF(styleFont.pixelSize() * 72.0 / logicalDpiY());
     m_text->setFont(styleFont);
+    applyPalette();
+}
+
+// The desktop's colours, light or dark, with colouring and without.
+void ScenarioEditor::applyPalette()
+{
+    const QPalette colours = palette();
+    m_text->setColor(colours.color(QPalette::Text));
+    m_text->setPaper(colours.color(QPalette::Base));
+    m_text->setCaretForegroundColor(colours.color(QPalette::Text));
+    if (m_lexer)
+        m_lexer->applyLook(colours, m_text->font());
 }
 
 void ScenarioEditor::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
         applyFont();
     QWidget::changeEvent(event);
+}
+
+void ScenarioEditor::setColouring(bool on)
+{
+    if (on == colouring())
+        return;
+    if (on) {
+        m_lexer = new ScenarioLexer(this);
+        m_lexer->applyLook(palette(), m_text->font());
+        m_text->setLexer(m_lexer);
+    } else {
+        m_text->setLexer(nullptr);
+        delete m_lexer;
+        m_lexer = nullptr;
+        m_text->SendScintilla(QsciScintillaBase::SCI_CLEARDOCUMENTSTYLE);
+        applyFont();
+    }
+}
+
+bool ScenarioEditor::colouring() const
+{
+    return m_lexer != nullptr;
 }
 
 void ScenarioEditor::setBytes(const QByteArray &cp932)
@@ -255,6 +271,40 @@ long positionOf(const QsciScintilla *text, int characters)
     return position;
 }
 } // namespace
+
+int ScenarioEditor::styleAt(int position) const
+{
+    return int(m_text->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+                                     static_cast<unsigned long>(positionOf(m_text, position))));
+}
+
+int ScenarioEditor::styledLength() const
+{
+    return int(countCharacters(m_text, 0, m_text->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED)));
+}
+
+void ScenarioEditor::goToLine(int line, int column)
+{
+    const long lines = m_text->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+    const long index = std::clamp<long>(line - 1, 0, lines - 1);
+    long position = m_text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(index));
+    const long lineEnd = m_text->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
+                                               static_cast<unsigned long>(index));
+    // Walk the characters, counting the bytes each takes in code page 932,
+    // until the column is reached; a column inside a character stops before it.
+    for (int bytes = 0; position < lineEnd;) {
+        const long next = m_text->SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER,
+                                                static_cast<unsigned long>(position));
+        const auto *character = reinterpret_cast<const char *>(m_text->SendScintilla(
+            QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), next - position));
+        bytes += int(cp932::encodeFromUtf8(QByteArray(character, next - position)).size());
+        if (bytes > column - 1)
+            break;
+        position = next;
+    }
+    m_text->SendScintilla(QsciScintillaBase::SCI_ENSUREVISIBLEENFORCEPOLICY, static_cast<unsigned long>(index));
+    m_text->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(position));
+}
 
 int ScenarioEditor::length() const
 {

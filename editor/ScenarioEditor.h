@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QsciScintilla;
+class ScenarioLexer;
 
 // The text area of a document window. The editing widget is wrapped here
 // once; nothing else in the editor talks to it.
@@ -64,6 +65,20 @@ public:
     // Replaces every match in the text, as one undoable edit. Returns the count.
     int replaceAll(const QString &what, const QString &with, bool matchCase, bool wholeWord);
 
+    // Puts the caret on a line (from 1) at a column (from 1, counted in bytes
+    // of the line's code page 932 form, as the kit's tools count; 0 is the
+    // line's start), both kept inside the text, and shows it.
+    void goToLine(int line, int column);
+
+    // Syntax colouring of the scenario language, off at first. The text is
+    // only styled where it is shown and before it.
+    void setColouring(bool on);
+    bool colouring() const;
+    // The style of the character at a position, and how many characters from
+    // the start are styled so far.
+    int styleAt(int position) const;
+    int styledLength() const;
+
     // The print dialog through the ui seam, then the text on the chosen
     // printer under that job title. A print to a file proposes fileName.
     // Returns false when cancelled.
@@ -78,7 +93,7 @@ protected:
 
 private:
     void applyFont();
-    void useUnstyledDocument();
+    void applyPalette();
     QsciScintilla *m_text;
-    long m_ownDocument = 0;   // the widget's own document, set aside
+    ScenarioLexer *m_lexer = nullptr;   // while colouring is on
 };

@@ -34,6 +34,20 @@ QStringList argumentList(const QString &argument)
     return argument.isEmpty() ? QStringList() : QStringList{argument};
 }
 
+// A child that has not started yet: the resolved program with its one
+// argument, in workingFolder, reading nothing.
+void prepare(QProcess &child, const QString &path, const QString &argument, const QString &workingFolder)
+{
+    child.setProgram(path);
+    child.setArguments(argumentList(argument));
+    if (!workingFolder.isEmpty())
+        child.setWorkingDirectory(workingFolder);
+    child.setStandardInputFile(QProcess::nullDevice());
+}
+
+// How often a quiet program's receiver hears from us, in milliseconds.
+constexpr int kQuietTick = 100;
+
 } // namespace
 
 bool runAndWait(const QString &program, const QString &argument, const QString &workingFolder)
@@ -42,19 +56,42 @@ bool runAndWait(const QString &program, const QString &argument, const QString &
     if (path.isEmpty())
         return false;
     QProcess child;
-    child.setProgram(path);
-    child.setArguments(argumentList(argument));
-    if (!workingFolder.isEmpty())
-        child.setWorkingDirectory(workingFolder);
+    prepare(child, path, argument, workingFolder);
     // The tool talks to the terminal we were started from, if any; nothing
     // of its output is collected in memory.
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.setStandardInputFile(QProcess::nullDevice());
     child.start();
     if (!child.waitForStarted(-1))
         return false;
     child.waitForFinished(-1);
     return true;
+}
+
+Outcome runAndCollect(const QString &program, const QString &argument, const QString &workingFolder,
+                      const OutputReceiver &receive)
+{
+    const QString path = resolveProgram(program);
+    if (path.isEmpty())
+        return {};
+    QProcess child;
+    prepare(child, path, argument, workingFolder);
+    // One channel keeps errors beside the output lines they belong to.
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start();
+    if (!child.waitForStarted(-1))
+        return {};
+    while (child.state() != QProcess::NotRunning) {
+        // A program that closed its output but runs on would make the read
+        // wait return at once; waiting for its end keeps us from spinning.
+        if (!child.waitForReadyRead(kQuietTick) && child.state() != QProcess::NotRunning)
+            child.waitForFinished(kQuietTick);
+        receive(child.readAll());
+    }
+    if (const QByteArray rest = child.readAll(); !rest.isEmpty())
+        receive(rest);
+    if (child.exitStatus() == QProcess::CrashExit)
+        return {Outcome::End::Crashed, 0};
+    return {Outcome::End::Exited, child.exitCode()};
 }
 
 void startDetached(const QString &program, const QString &argument)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 // Starting programs: always by argument vector (the program and one
 // argument), never through a shell, so blanks, quotes and other special
@@ -15,6 +18,26 @@ namespace process {
 // folder is looked for as findAddIn does; a relative path is taken relative
 // to the current working folder, whatever workingFolder says.
 bool runAndWait(const QString &program, const QString &argument, const QString &workingFolder = {});
+
+// How a program that was waited for ended.
+struct Outcome
+{
+    enum class End { NotStarted, Exited, Crashed };
+    End end = End::NotStarted;
+    int exitCode = 0;   // when Exited
+};
+
+// Receives a program's standard output and error, interleaved as the program
+// wrote them, while it runs. An empty chunk means nothing came for a moment,
+// so that the receiver can bring its display up to date.
+using OutputReceiver = std::function<void(const QByteArray &chunk)>;
+
+// As runAndWait, but the program's output goes to receive instead of our
+// terminal, and the caller learns how the program ended (to show it; no
+// build decision rests on it). The calling thread still blocks: receive runs
+// on it between reads.
+Outcome runAndCollect(const QString &program, const QString &argument, const QString &workingFolder,
+                      const OutputReceiver &receive);
 
 // Starts the program in the current working folder without waiting; silent
 // when it cannot start. Same program lookup as runAndWait.

@@ -123,12 +123,14 @@ TEST_F(MainWindowTest, CreatesTheDialogsOnceHidden)
 TEST_F(MainWindowTest, MenusHaveTheirCaptionsShortcutsAndSeparators)
 {
     TMainForm1 &form = start();
-    const char *expected[][10] = {
+    const char *expected[][12] = {
         {"ファイル(&F)", "新規作成(&N)...|Ctrl+N", "開く(O)...|Ctrl+O", "閉じる(&C)|", "上書き保存(&S)|Ctrl+S",
          "名前を付けて保存(&A)...|", "印刷(&P)|Ctrl+P", "-", "終了(&X)|"},
         {"編集(&E)", "元に戻す(&U)|Ctrl+Z", "-", "切り取り(&T)|Ctrl+X", "コピー(&C)|Ctrl+C", "貼り付け(&P)|Ctrl+V"},
-        {"検索(&S)", "検索(&F)...|Ctrl+F", "置換(&R)...|Ctrl+R"},
-        {"表示(&V)", "ツールバー(&B)|", "コマンドエクスプローラー(E)|", "ワンポイントヘルプ(&H)|", "-",
+        {"検索(&S)", "検索(&F)...|Ctrl+F", "置換(&R)...|Ctrl+R", "-", "次のエラー箇所へ(&N)|F4",
+         "前のエラー箇所へ(&P)|Shift+F4"},
+        {"表示(&V)", "ツールバー(&B)|", "コマンドエクスプローラー(E)|", "ワンポイントヘルプ(&H)|", "キット出力(&K)|",
+         "構文の色分け(&Y)|", "-",
          "重ねて表示(&C)|", "上下に並べて表示(&H)|", "左右に並べて表示(&V)|"},
         {"設定(&O)", "環境設定(&P)...|"},
         {"ヘルプ(&H)", "目次(&C)|", "キーワード検索(&I)|", "-", "System3xのヘルプ(&S)|", "-", "バージョン情報(&A)...|"},
@@ -142,12 +144,14 @@ TEST_F(MainWindowTest, MenusHaveTheirCaptionsShortcutsAndSeparators)
             items << (item->isSeparator() ? QStringLiteral("-")
                                           : item->text() + QLatin1Char('|') + item->shortcut().toString());
         QStringList wanted;
-        for (int i = 1; i < 10 && expected[m][i]; ++i)
+        for (int i = 1; i < 12 && expected[m][i]; ++i)
             wanted << QString::fromUtf8(expected[m][i]);
         EXPECT_EQ(items, wanted);
     }
-    for (QAction *toggle : {form.N3, form.N4, form.N5})
+    for (QAction *toggle : {form.N3, form.N4, form.N5, form.ColouringView})
         EXPECT_TRUE(toggle->isChecked());
+    // The kit output band waits for the first tool run.
+    EXPECT_FALSE(form.KitOutputView->isChecked());
 }
 
 TEST_F(MainWindowTest, ToolBarHasItsButtonsHintsAndSeparatorsInOrder)

@@ -162,3 +162,42 @@ TEST_F(ProcessTest, AddInIsLookedForInOurFolderThenTheWorkingFolderThenPath)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProcessTest, CollectingHandsOverOutputAndErrorInTheirOrderAndTellsHowTheToolEnded)
+{
+    const QString tool = faketool::installAt(folder + "/tool");
+    testenv::writeFile(folder + "/out", "first\n");
+    testenv::writeFile(folder + "/err", "second\n");
+    const QString crasher = folder + "/crasher";
+    testenv::writeFile(crasher, "#!/bin/sh\necho before\nkill -SEGV $$\n");
+    QFile::setPermissions(crasher, QFile::permissions(crasher) | QFileDevice::ExeOwner);
+    qputenv("FAKE_TOOL_STDOUT", QFile::encodeName(folder + "/out"));
+    qputenv("FAKE_TOOL_STDERR", QFile::encodeName(folder + "/err"));
+    qputenv("FAKE_TOOL_EXIT", "3");
+    const struct
+    {
+        QString program;
+        process::Outcome::End end;
+        int exitCode;
+        QByteArray output;
+    } cases[] = {
+        {tool, process::Outcome::End::Exited, 3, "first\nsecond\n"},
+        {crasher, process::Outcome::End::Crashed, 0, "before\n"},
+        {folder + "/missing", process::Outcome::End::NotStarted, 0, ""},
+    };
+    for (const auto &c : cases) {
+        QByteArray output;
+        const process::Outcome outcome =
+            process::runAndCollect(c.program, "x", folder, [&](const QByteArray &chunk) { output += chunk; });
+        EXPECT_EQ(outcome.end, c.end) << c.program.toStdString();
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.program.toStdString();
+        EXPECT_EQ(output, c.output) << c.program.toStdString();
+    }
+    for (const char *name : {"FAKE_TOOL_STDOUT", "FAKE_TOOL_STDERR", "FAKE_TOOL_EXIT"})
+        qunsetenv(name);
+    EXPECT_EQ(faketool::runs(log).size(), 1);
+}
+
+} // namespace

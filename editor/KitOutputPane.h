@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Build.h"
+#include "KitOutput.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QPlainTextEdit>
+
+#include <deque>
+#include <optional>
+
+// The band that shows what the kit's tools print while the build buttons run
+// them: each run under a header of its own, closed by how the tool ended.
+// Lines that name a place in a scenario are links; a click, Enter or
+// nextPlace()/previousPlace() hands the place to placeChosen. The pane keeps
+// the last kMaxLines lines of one build.
+class KitOutputPane : public QPlainTextEdit, public build::ToolWatcher
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxLines = 10000;
+
+    explicit KitOutputPane(QWidget *parent = nullptr);
+
+    // build::ToolWatcher: the tool runs on our thread, so the pane paints
+    // what came at most every few hundredths of a second.
+    void buildStarted() override;
+    void toolStarted(const QString &tool, const QString &argument, const QString &workingFolder) override;
+    void toolOutput(const QByteArray &chunk) override;
+    void toolEnded(const process::Outcome &outcome) override;
+
+    // The link after (before) the line of the pane's caret, round the end;
+    // selects its line and chooses it. False when the pane has no link.
+    bool nextPlace();
+    bool previousPlace();
+
+    // The place a line of the pane links to, its file found from the folder
+    // the tool ran in.
+    std::optional<kitoutput::Place> targetOfLine(int lineNumber) const;
+
+signals:
+    void runStarted();
+    void placeChosen(const kitoutput::Place &target);
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    enum class LineKind { Output, Header, Footer };
+    struct Pending
+    {
+        LineKind kind;
+        QByteArray bytes;   // output as the tool wrote it
+        QString text;       // headers and footers
+    };
+
+    void queue(Pending line);
+    void queueOutput(const QByteArray &bytes);
+    // Puts the queued lines into the document and scrolls to the end.
+    void flush();
+    // flush(), and a pass through the event loop without user input so
+    // that the window shows it, when the last was long enough ago.
+    void refresh(bool now);
+    void appendLine(QTextCursor &cursor, const Pending &line);
+    // The line of the pane under a point of the viewport, -1 for none.
+    int lineAt(const QPoint &point) const;
+    void choose(int lineNumber);
+    bool stepPlace(int direction);
+
+    std::deque<Pending> m_pending;
+    kitoutput::LineSplitter m_splitter;
+    QString m_workingFolder;   // of the tool running now
+    QElapsedTimer m_sincePaint;
+    qint64 m_refreshCost = 0;   // milliseconds the last refresh took
+    QPoint m_pressedAt;
+};

@@ -2,6 +2,7 @@
 // its link number, which also shows in the record's path field, so a host
 // that lists the set can name each member by the number the game uses.
 #include "Ald.h"
+#include "EntryPoints.h"
 #include "SpiSupport.h"
 
 #include <cerrno>
@@ -112,7 +113,7 @@ int GetPluginInfo(int infono, char *buf, int buflen)
 {
     if (infono < 0 || infono >= int(std::size(kInfo)))
         return 0;
-    return spi::copyInfo(kInfo[infono], buf, buflen);
+    return ::spi::copyText(kInfo[infono], buf, buflen);
 }
 
 int IsSupported(const char *, intptr_t dw)
@@ -121,9 +122,9 @@ int IsSupported(const char *, intptr_t dw)
     // first bytes alone are no proof.
     if (dw >= SPI_FD_LIMIT || dw < 0)
         return 0;
-    return spi::guarded([&] {
-        const std::vector<uint8_t> head = spi::headOf(dw);
-        if (!ald::hasPointerTable({head.data(), head.size()}))
+    return entry::guarded([&] {
+        const std::string head = ::spi::head(dw);
+        if (!ald::hasPointerTable({reinterpret_cast<const uint8_t *>(head.data()), head.size()}))
             return 0;
         return ald::hasFooter(ald::FileSource(int(dw))) ? 1 : 0;
     });
@@ -133,7 +134,7 @@ int GetArchiveInfo(const char *buf, intptr_t len, unsigned int, void **lphInf)
 {
     if (!buf || !lphInf || len < 0)
         return SPI_READ_ERROR;
-    return spi::guarded([&] {
+    return entry::guarded([&] {
         const std::vector<ald::Member> members = ald::listSet(buf, uint64_t(len));
         // Zeroed, so the record after the last one ends the list.
         auto *records = static_cast<SpiFileInfo *>(std::calloc(members.size() + 1, sizeof(SpiFileInfo)));
@@ -150,11 +151,11 @@ int GetFile(const char *src, intptr_t len, char *dest, unsigned int flag, SpiPro
 {
     if (!src || !dest || len <= 0 || len > UINT32_MAX)
         return SPI_READ_ERROR;
-    return spi::guarded([&] {
+    return entry::guarded([&] {
         const uint32_t link = uint32_t(len);
         const std::vector<uint8_t> bytes = ald::readMember(src, 0, link);
         if (flag & SPI_OUTPUT_MEMORY) {
-            *reinterpret_cast<void **>(dest) = spi::handOver(bytes.data(), bytes.size());
+            *reinterpret_cast<void **>(dest) = entry::handOver(bytes.data(), bytes.size());
             return int(SPI_SUCCESS);
         }
         for (const ald::Member &m : ald::listSet(src, 0))

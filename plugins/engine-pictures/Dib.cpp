@@ -1,6 +1,6 @@
 #include "Dib.h"
 
-#include "SpiSupport.h"
+#include "EntryPoints.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +52,7 @@ void handOver(const Picture &picture, void **info, void **bits)
                 to[3] = from[3];
         }
     }
-    *info = spi::handOver(infoBlock.data(), infoBlock.size());
+    *info = entry::handOver(infoBlock.data(), infoBlock.size());
     *bits = pixels.release();
 }
 

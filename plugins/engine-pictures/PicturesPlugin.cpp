@@ -3,6 +3,7 @@
 #include "Dib.h"
 #include "Pms.h"
 #include "Qnt.h"
+#include "EntryPoints.h"
 #include "SpiSupport.h"
 #include "Vsp.h"
 
@@ -86,17 +87,17 @@ int GetPluginInfo(int infono, char *buf, int buflen)
 {
     if (infono < 0 || infono >= int(std::size(kInfo)))
         return 0;
-    return spi::copyInfo(kInfo[infono], buf, buflen);
+    return ::spi::copyText(kInfo[infono], buf, buflen);
 }
 
 int IsSupported(const char *filename, intptr_t dw)
 {
     if (dw < 0)
         return 0;
-    return spi::guarded([&] {
-        const std::vector<uint8_t> head = spi::headOf(dw);
-        const std::string extension = spi::extensionOf(filename);
-        const std::optional<Format> format = candidate({head.data(), head.size()}, extension);
+    return entry::guarded([&] {
+        const std::string head = ::spi::head(dw);
+        const std::string extension = entry::extensionOf(filename);
+        const std::optional<Format> format = candidate({reinterpret_cast<const uint8_t *>(head.data()), head.size()}, extension);
         return format && claims(*format, extension) ? 1 : 0;
     });
 }
@@ -108,11 +109,11 @@ int GetPicture(const char *buf, intptr_t len, unsigned int flag, void **pHBInfo,
         return SPI_READ_ERROR;
     *pHBInfo = nullptr;
     *pHBm = nullptr;
-    return spi::guarded([&] {
+    return entry::guarded([&] {
         if (flag & SPI_INPUT_MEMORY)
             return decodeInto({reinterpret_cast<const uint8_t *>(buf), size_t(len)}, {}, pHBInfo, pHBm);
-        const std::vector<uint8_t> bytes = spi::readFileFrom(buf, uint64_t(len));
-        return decodeInto({bytes.data(), bytes.size()}, spi::extensionOf(buf), pHBInfo, pHBm);
+        const std::vector<uint8_t> bytes = entry::readFileFrom(buf, uint64_t(len));
+        return decodeInto({bytes.data(), bytes.size()}, entry::extensionOf(buf), pHBInfo, pHBm);
     });
 }
 

@@ -1,3 +1,5 @@
+#include "EntryPoints.h"
+
 #include "SpiSupport.h"
 
 #include <cerrno>
@@ -7,39 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace engine::spi {
-
-int copyInfo(const char *text, char *buf, int buflen)
-{
-    if (!buf || buflen <= 0)
-        return 0;
-    const int length = int(std::strlen(text));
-    const int copied = length < buflen ? length : buflen;
-    std::memcpy(buf, text, size_t(copied));
-    if (copied < buflen)
-        buf[copied] = 0;
-    return copied;
-}
-
-std::vector<uint8_t> headOf(intptr_t dw)
-{
-    std::vector<uint8_t> head(SPI_HEAD_SIZE, 0);
-    if (dw >= SPI_FD_LIMIT) {
-        std::memcpy(head.data(), reinterpret_cast<const void *>(dw), SPI_HEAD_SIZE);
-        return head;
-    }
-    size_t got = 0;
-    while (got < head.size()) {
-        const ssize_t n = ::pread(int(dw), head.data() + got, head.size() - got, off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
-    head.resize(got);
-    return head;
-}
+namespace engine::entry {
 
 std::vector<uint8_t> readFileFrom(const char *path, uint64_t start)
 {
@@ -80,12 +50,10 @@ std::string extensionOf(const char *name)
 
 void *handOver(const void *bytes, size_t size)
 {
-    void *block = std::malloc(size ? size : 1);
+    void *block = ::spi::handOver(bytes, size);
     if (!block)
         throw std::bad_alloc();
-    if (size)
-        std::memcpy(block, bytes, size);
     return block;
 }
 
-} // namespace engine::spi
+} // namespace engine::entry

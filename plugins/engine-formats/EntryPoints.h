@@ -7,15 +7,9 @@
 #include <string>
 #include <vector>
 
-// What both plug-ins do at their C boundary.
-namespace engine::spi {
-
-// GetPluginInfo's answer: `text` copied with its NUL when there is room.
-int copyInfo(const char *text, char *buf, int buflen);
-
-// The first bytes IsSupported is shown: read from the descriptor (without
-// moving it) or taken from the host's block of SPI_HEAD_SIZE bytes.
-std::vector<uint8_t> headOf(intptr_t dw);
+// What both engine plug-ins do at their C boundary, beside the pieces all
+// our plug-ins share (plugins/support).
+namespace engine::entry {
 
 // The file's bytes from `start` to its end. Throws BrokenData.
 std::vector<uint8_t> readFileFrom(const char *path, uint64_t start);
@@ -38,7 +32,8 @@ int guarded(Body body)
     }
 }
 
-// A malloc'ed copy for the host, which frees it.
+// The shared malloc'ed copy for the host (which frees it); running out of
+// memory ends the entry point through guarded().
 void *handOver(const void *bytes, size_t size);
 
-} // namespace engine::spi
+} // namespace engine::entry

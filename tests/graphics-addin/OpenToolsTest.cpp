@@ -17,6 +17,9 @@ protected:
     void SetUp() override
     {
         PixaWindow::SetUp();
+        // so that the built archive can be browsed as an author would
+        for (const char *name : {"ald", "engine-pictures"})
+            QFile::link(pluginfolder::shipped(QLatin1String(name)), appDir + QLatin1String(name) + ".spi");
         SettingsFile settings(appDir);
         settings.writeText(QStringLiteral("VESK"), QStringLiteral("Pmss"), QStringLiteral(VESK_BIN_DIR "/vesk-pmss"));
         settings.writeText(QStringLiteral("VESK"), QStringLiteral("Link"), QStringLiteral(VESK_BIN_DIR "/vesk-link"));
@@ -85,6 +88,13 @@ TEST_F(PixaOpenTools, ThePicturesComeBackFromTheArchivePixelForPixel)
         EXPECT_EQ(decoded.image.convertToFormat(QImage::Format_RGB32), asPmsKeepsIt(row.picture));
     }
     EXPECT_FALSE(QFileInfo::exists(appDir + "PIXA_DIR.HED"));
+
+    main->DirectoryListBox1->setFolder(QFileInfo(archive).path());
+    doubleClick(main->CheckListBox1, QStringLiteral("CG_GA.ALD"));
+    QStringList members;
+    for (int i = 0; i < main->CheckListBox2->count(); ++i)
+        members << main->CheckListBox2->item(i)->text();
+    EXPECT_EQ(members, QStringList({"a.pms", "背景.pms", "Eight.pms", "1x1.pms"}));
 }
 
 } // namespace

@@ -54,12 +54,6 @@ protected:
         for (const QString &name : names)
             check(main->CheckListBox1, name);
     }
-
-    QString lastMessage()
-    {
-        const auto messages = seam->messages();
-        return messages.empty() ? QString() : messages.back().text;
-    }
 };
 
 TEST_F(PixaBuild, ThreePicturesGiveThreeHeaderLinesAndFourCgLines)

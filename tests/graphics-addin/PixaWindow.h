@@ -95,6 +95,12 @@ protected:
             main->CheckListBox2DblClick();
     }
 
+    QString lastMessage()
+    {
+        const auto messages = seam->messages();
+        return messages.empty() ? QString() : messages.back().text;
+    }
+
     QStringList captions() const
     {
         QStringList result;

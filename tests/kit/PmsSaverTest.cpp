@@ -1,4 +1,5 @@
 #include "KitRun.h"
+#include "Rgb565.h"
 #include "SpiModule.h"
 #include "TestEnvironment.h"
 
@@ -55,12 +56,6 @@ QImage paletted(int w, int h)
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, uint((x / 3 + y * y) % 200));
     return image;
-}
-
-QRgb through565(QRgb p)
-{
-    const int r = qRed(p) >> 3, g = qGreen(p) >> 2, b = qBlue(p) >> 3;
-    return qRgba((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2), qAlpha(p));
 }
 
 QString saveBmp(const QString &folder, const QString &name, const QImage &image, bool plain32)

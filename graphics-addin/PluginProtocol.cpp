@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -54,6 +55,39 @@ int memfdHolding(const void *data, size_t size)
 }
 
 } // namespace
+
+ReusedMemory::~ReusedMemory()
+{
+    if (m_map)
+        ::munmap(m_map, m_capacity);
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int ReusedMemory::hold(const void *data, size_t size)
+{
+    if (m_fd < 0) {
+        m_fd = ::memfd_create("pixa-reused", MFD_CLOEXEC);
+        if (m_fd < 0)
+            return -1;
+    }
+    if (size > m_capacity) {
+        if (m_map)
+            ::munmap(m_map, m_capacity);
+        m_map = nullptr;
+        m_capacity = 0;
+        // It only grows, so a mapping the receiver still has never loses its pages.
+        if (::ftruncate(m_fd, off_t(size)) != 0)
+            return -1;
+        void *map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+        if (map == MAP_FAILED)
+            return -1;
+        m_map = map;
+        m_capacity = size;
+    }
+    std::memcpy(m_map, data, size);
+    return ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+}
 
 Block::Block(QByteArray bytes) : m_bytes(std::move(bytes)) {}
 
@@ -140,14 +174,14 @@ bool send(int socket, const Outgoing &message)
     std::vector<int> fds;
     QByteArray inlineData;
     bool ok = true;
-    for (const auto &[data, size] : message.blocks) {
+    for (const auto &[data, size, reused] : message.blocks) {
         const bool inPacket = size <= kInlineLimit;
         const BlockHeader header{size, inPacket ? 1u : 0u};
         appendRaw(packet, &header, sizeof header);
         if (inPacket) {
             appendRaw(inlineData, data, size);
         } else {
-            const int fd = memfdHolding(data, size);
+            const int fd = reused ? reused->hold(data, size) : memfdHolding(data, size);
             ok = ok && fd >= 0;
             fds.push_back(fd);
         }

@@ -52,15 +52,48 @@ private:
     size_t m_size = 0;
 };
 
+// A memfd that one side keeps and writes large blocks into again and again,
+// so its pages are allocated and mapped once, not once per message. Only for
+// blocks the receiver releases before it sends its next request (pictures,
+// which the host draws into its own bitmap at once): the next answer
+// overwrites them.
+class ReusedMemory
+{
+public:
+    ReusedMemory() = default;
+    ~ReusedMemory();
+    ReusedMemory(const ReusedMemory &) = delete;
+    ReusedMemory &operator=(const ReusedMemory &) = delete;
+
+    // A new descriptor of the memfd, now holding the bytes at its start;
+    // -1 when it could not grow.
+    int hold(const void *data, size_t size);
+
+private:
+    int m_fd = -1;
+    void *m_map = nullptr;
+    size_t m_capacity = 0;
+};
+
 // What is sent: integers and blocks of bytes. A QByteArray is kept (shared,
 // not copied); raw bytes are a view of memory the sender keeps until sent.
 struct Outgoing
 {
+    struct Raw
+    {
+        const void *data;
+        size_t size;
+        ReusedMemory *reused; // where it goes when it is too large for the packet; null: a new memfd
+    };
     std::vector<int64_t> ints;
-    std::vector<std::pair<const void *, size_t>> blocks;
+    std::vector<Raw> blocks;
     std::vector<QByteArray> kept;
     Outgoing &add(int64_t value) { ints.push_back(value); return *this; }
-    Outgoing &add(const void *data, size_t size) { blocks.emplace_back(data, size); return *this; }
+    Outgoing &add(const void *data, size_t size, ReusedMemory *reused = nullptr)
+    {
+        blocks.push_back({data, size, reused});
+        return *this;
+    }
     Outgoing &add(const QByteArray &bytes)
     {
         kept.push_back(bytes);

@@ -25,6 +25,9 @@ constexpr size_t kRecordSize = sizeof(SpiFileInfo);
 constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
 std::vector<void *> g_plugins;
+// The host draws a picture into its own bitmap before it asks anything
+// else, so every picture can go out through the same shared memory.
+ReusedMemory g_pictureMemory;
 
 template <typename F> F entry(int64_t plugin, const char *name)
 {
@@ -164,7 +167,7 @@ int getPicture(const Incoming &in, Outgoing &out, Handed &info, Handed &bits, bo
                    nullptr, 0);
     }
     const auto [infoSize, bitsSize] = pictureSizes(info, bits);
-    out.add(info.p, infoSize).add(bits.p, bitsSize);
+    out.add(info.p, infoSize).add(bits.p, bitsSize, &g_pictureMemory);
     return result;
 }
 

@@ -200,6 +200,19 @@ TEST_F(SusieTest, ListAndExtractZipMembers)
     EXPECT_EQ(fromBmp.bitsPerPixel, 8);
 }
 
+TEST_F(SusieTest, EveryPluginThatAcceptsAMemberDecodesItAndTheLastPictureStands)
+{
+    // The accept-all plug-in takes the member first and gives nothing back;
+    // the Qt plug-in after it still decodes the member.
+    load({{"1zip", shipped("zip")}, {"2all", test("accept-all")}, {"3qt", shipped("qtimage")}});
+    const QImage picture = gradient(6, 4);
+    const QString zip = makeZip(files + "one.zip", {{"p.png", writeImage(files + "p.png", picture, "png")}});
+    ASSERT_EQ(susie.ListArchive(zip), 1);
+    Bitmap bitmap;
+    susie.ExtractPicture(zip, susie.Arc[0].FileName, susie.Arc[0].Position, susie.Arc[0].Size, bitmap);
+    EXPECT_EQ(bitmap.image.convertToFormat(QImage::Format_RGB32), picture);
+}
+
 TEST_F(SusieTest, ArchiveTablesAreNeverOverrun)
 {
     load({{"1", test("many-members")}, {"2", test("empty-archive")}});

@@ -17,14 +17,13 @@ using namespace engine;
 
 namespace {
 
-const char *const kInfo[] = {
-    "00AM",
+const char kAbout[] =
     // "System3.x の ALD アーカイブを開くプラグイン" in code page 932
     "System3.x \x82\xcc ALD \x83\x41\x81\x5b\x83\x4a\x83\x43\x83\x75\x82\xf0\x8a\x4a\x82\xad"
-    "\x83\x76\x83\x89\x83\x4f\x83\x43\x83\x93",
-    "*.ald",
+    "\x83\x76\x83\x89\x83\x4f\x83\x43\x83\x93";
+const std::vector<::spi::Format> kFormats = {
     // "ALDアーカイブ (System3.x)"
-    "ALD\x83\x41\x81\x5b\x83\x4a\x83\x43\x83\x75 (System3.x)",
+    {"*.ald", "ALD\x83\x41\x81\x5b\x83\x4a\x83\x43\x83\x75 (System3.x)"},
 };
 
 bool isLeadByte(unsigned char c)
@@ -101,8 +100,8 @@ int writeInto(const char *folder, const std::string &cp932Name, const std::vecto
             break;
         done += size_t(n);
     }
-    const bool complete = done == bytes.size() && ::close(fd) == 0;
-    return complete ? SPI_SUCCESS : SPI_READ_ERROR;
+    const bool closed = ::close(fd) == 0;
+    return done == bytes.size() && closed ? SPI_SUCCESS : SPI_READ_ERROR;
 }
 
 } // namespace
@@ -111,9 +110,7 @@ extern "C" {
 
 int GetPluginInfo(int infono, char *buf, int buflen)
 {
-    if (infono < 0 || infono >= int(std::size(kInfo)))
-        return 0;
-    return ::spi::copyText(kInfo[infono], buf, buflen);
+    return ::spi::pluginInfo(infono, buf, buflen, "00AM", kAbout, kFormats);
 }
 
 int IsSupported(const char *, intptr_t dw)

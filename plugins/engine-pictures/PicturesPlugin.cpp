@@ -14,17 +14,14 @@ using namespace engine;
 
 namespace {
 
-const char *const kInfo[] = {
-    "00IN",
+const char kAbout[] =
     // "System3.x の PMS・QNT・VSP 画像を読むプラグイン" in code page 932
     "System3.x \x82\xcc PMS\x81\x45QNT\x81\x45VSP \x89\xe6\x91\x9c\x82\xf0\x93\xc7\x82\xde"
-    "\x83\x76\x83\x89\x83\x4f\x83\x43\x83\x93",
-    "*.pms",
-    "PMS\x89\xe6\x91\x9c (System3.x)", // PMS画像
-    "*.qnt",
-    "QNT\x89\xe6\x91\x9c (System3.x)",
-    "*.vsp",
-    "VSP\x89\xe6\x91\x9c (System3.x)",
+    "\x83\x76\x83\x89\x83\x4f\x83\x43\x83\x93";
+const std::vector<::spi::Format> kFormats = {
+    {"*.pms", "PMS\x89\xe6\x91\x9c (System3.x)"}, // PMS画像
+    {"*.qnt", "QNT\x89\xe6\x91\x9c (System3.x)"},
+    {"*.vsp", "VSP\x89\xe6\x91\x9c (System3.x)"},
 };
 
 enum class Format { PmsPm, PmsLegacy, Qnt, Vsp };
@@ -85,9 +82,7 @@ extern "C" {
 
 int GetPluginInfo(int infono, char *buf, int buflen)
 {
-    if (infono < 0 || infono >= int(std::size(kInfo)))
-        return 0;
-    return ::spi::copyText(kInfo[infono], buf, buflen);
+    return ::spi::pluginInfo(infono, buf, buflen, "00IN", kAbout, kFormats);
 }
 
 int IsSupported(const char *filename, intptr_t dw)

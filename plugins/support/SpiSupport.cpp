@@ -7,6 +7,8 @@
 
 namespace spi {
 
+namespace {
+
 int copyText(const std::string &text, char *buf, int buflen)
 {
     if (!buf || buflen <= 0)
@@ -17,6 +19,8 @@ int copyText(const std::string &text, char *buf, int buflen)
         buf[n] = '\0';
     return n;
 }
+
+} // namespace
 
 int pluginInfo(int infono, char *buf, int buflen, const std::string &version,
                const std::string &about, const std::vector<Format> &formats)

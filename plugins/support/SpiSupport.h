@@ -16,10 +16,6 @@ struct Format
     std::string description;
 };
 
-// An answer of GetPluginInfo: `text` copied with its NUL when there is room;
-// the number of bytes copied.
-int copyText(const std::string &text, char *buf, int buflen);
-
 // GetPluginInfo from the version text and the format table: 0 the version,
 // 1 the plug-in's description, 2n+2 and 2n+3 the n-th format.
 int pluginInfo(int infono, char *buf, int buflen, const std::string &version,

@@ -1,7 +1,7 @@
 // The editor with a large scenario, coloured: open and display, save, Find
 // Next to the last line (and its display, which colours all before it),
 // paging down at the top and near the end, and resident memory, each beside iconv
-// decoding the same file.
+// decoding the same file. Near the end, keys are typed too.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_editor [MiB [where to keep the scenario]]
 //
@@ -174,14 +174,28 @@ int main(int argc, char **argv)
         }
         return pages;
     };
+    // A letter typed and taken back again, each drawn.
+    const auto typeAndErase = [&] {
+        auto *text = editor->focusProxy();
+        for (auto [key, letter] : {std::pair{Qt::Key_A, QStringLiteral("a")}, std::pair{Qt::Key_Backspace, QString()}}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, letter);
+            QCoreApplication::sendEvent(text, &press);
+            editor->repaint();
+        }
+    };
     constexpr int kScrollPages = 200;
+    constexpr int kTypings = 20;
     int topPages = 0, endPages = 0;
-    double topScroll = 0, endScroll = 0;
+    double topScroll = 0, endScroll = 0, endTyping = 0;
     if (mib <= 50) {
         topScroll = bestSeconds(1, [&] { topPages = pageDown(kScrollPages); });
         editor->setCaretPosition(editor->length() / 10 * 9);
         editor->repaint();
         endScroll = bestSeconds(1, [&] { endPages = pageDown(kScrollPages); });
+        endTyping = bestSeconds(1, [&] {
+            for (int i = 0; i < kTypings; ++i)
+                typeAndErase();
+        });
     }
     const long residentScrolled = residentKiB();
 
@@ -221,6 +235,8 @@ int main(int argc, char **argv)
     if (topPages)
         std::printf("Page Down, drawn, at the top:   %8.3f ms a page (%d pages); at nine tenths: %.3f ms (%d)\n",
                     topScroll * 1e3 / topPages, topPages, endScroll * 1e3 / std::max(endPages, 1), endPages);
+    if (topPages)
+        std::printf("a key typed there, drawn:       %8.3f ms\n", endTyping * 1e3 / (2 * kTypings));
     std::printf("colouring:                      %s\n", coloured ? "on" : "off");
     std::printf("resident memory, document open: %8.1f MiB (%.2f x file; %.1f MiB before opening)\n",
                 residentOpen / 1024.0, residentOpen * 1024.0 / fileSize, residentBefore / 1024.0);

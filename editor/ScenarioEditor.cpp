@@ -1,6 +1,8 @@
 #include "ScenarioEditor.h"
 
 #include "Codec.h"
+#include "LargeBlocks.h"
+#include "QuietAccessibility.h"
 #include "ScenarioLexer.h"
 #include "Seam.h"
 
@@ -9,6 +11,7 @@
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QEvent>
@@ -112,6 +115,9 @@ int eolModeOf(const QByteArray &bytes)
                                                           : QsciScintillaBase::SC_EOL_CR;
 }
 
+// How much decoded text goes into the widget at a time when a file is read.
+constexpr qsizetype kPieceBytes = 1 << 20;
+
 // Keys that run the main window's commands on the current document; the
 // widget must not take them for its own copy of those commands.
 constexpr int kMainWindowKeys[] = {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_F, Qt::Key_R,
@@ -147,6 +153,7 @@ ScenarioEditor::ScenarioEditor(QWidget *parent)
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->SendScintilla(QsciScintillaBase::SCI_SETEOLMODE, QsciScintillaBase::SC_EOL_CRLF);
     m_text->SendScintilla(QsciScintillaBase::SCI_SETPASTECONVERTENDINGS, 1UL);
+    quietaccessibility::manage(m_text);
 
     // The widget claims its key bindings before shortcuts are looked at;
     // the main window's keys must reach the main window.
@@ -228,11 +235,26 @@ bool ScenarioEditor::colouring() const
 
 void ScenarioEditor::setBytes(const QByteArray &cp932)
 {
-    const QByteArray utf8 = cp932::decodeToUtf8(cp932);
+    // The widget copies every change for assistive technology when it is
+    // told of it; a whole file is announced once at the end instead.
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
     m_text->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
     m_text->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-    m_text->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()),
-                          utf8.constData());
+    // Room for the whole text first (the widget wants one byte more than it
+    // is given), so that it comes in piece by piece without a copy of it.
+    // The widget keeps a style byte beside each byte of text, all zero until
+    // colouring reaches it: those pages are given back until then.
+    largeblocks::ZeroPageRelease unstyled;
+    m_text->SendScintilla(QsciScintillaBase::SCI_ALLOCATE,
+                          static_cast<unsigned long>(cp932::utf8Size(cp932) + 1));
+    cp932::decodeToUtf8(cp932, kPieceBytes, [this](QByteArrayView piece) {
+        m_text->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<uintptr_t>(piece.size()),
+                              piece.data());
+    });
+    unstyled.release();
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, quietaccessibility::changeEventMask());
+    QAccessibleEvent replaced(m_text, QAccessible::VisibleDataChanged);
+    QAccessible::updateAccessibility(&replaced);
     m_text->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
     m_text->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     m_text->SendScintilla(QsciScintillaBase::SCI_SETEOLMODE,

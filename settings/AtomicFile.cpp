@@ -1,12 +1,15 @@
 #include "AtomicFile.h"
 
 #include "Error.h"
+#include "LargeBlocks.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -54,20 +57,27 @@ private:
 int readWhole(int fd, QByteArray &out)
 {
     out.clear();
-    struct stat st;
+    struct stat st = {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
         return EISDIR;
-    char buffer[65536];
+    // A regular file is read straight into a buffer of its size and one byte
+    // more, to see its end; anything else, or a file that grows meanwhile,
+    // into a buffer that grows.
+    if (S_ISREG(st.st_mode) && st.st_size < std::numeric_limits<qsizetype>::max() / 2) {
+        out.reserve(qsizetype(st.st_size) + 1);
+        largeblocks::adviseHugePages(out.data(), std::size_t(out.capacity()));
+    }
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const qsizetype used = out.size();
+        if (out.capacity() == used)
+            out.reserve(std::max(used + 65536, 2 * used));
+        out.resize(out.capacity());
+        const ssize_t got = ::read(fd, out.data() + used, std::size_t(out.size() - used));
+        out.resize(used + std::max<ssize_t>(got, 0));
         if (got == 0)
             return 0;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
+        if (got < 0 && errno != EINTR)
             return errno;
-        }
-        out.append(buffer, got);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace cp932 {
@@ -244,26 +245,34 @@ struct Utf16Sink
 class Utf8Sink
 {
 public:
-    // Room for any valid text (a character takes at most three bytes for its
-    // two, or for one byte of half-width katakana); placeholders may need more.
-    Utf8Sink(const Tables &t, const QByteArray &input)
-        : m_t(t)
+    // Writes into a buffer of the given size. Without a receiver the buffer
+    // grows when it is full; with one, what it holds is handed over and the
+    // buffer is used again.
+    Utf8Sink(const Tables &t, qsizetype size, const std::function<void(QByteArrayView)> &receiver = {})
+        : m_t(t), m_receiver(receiver)
     {
-        m_out.resize(input.size() + 2 * nonAsciiCount(input) + kMostPerStep);
+        m_out.resize(std::max(size, kSmallest));
         m_at = m_out.data();
         m_end = m_at + m_out.size();
     }
     void ascii(const uint8_t *s, size_t count)
     {
-        makeRoom(count);
         // Runs between Japanese characters are mostly a few bytes long.
         if (count < 16) {
+            makeRoom(count);
             for (size_t k = 0; k < count; ++k)
                 m_at[k] = char(s[k]);
-        } else {
-            std::memcpy(m_at, s, count);
+            m_at += count;
+            return;
         }
-        m_at += count;
+        while (count > 0) {
+            makeRoom(std::min<size_t>(count, m_out.size()));
+            const size_t now = std::min(count, size_t(m_end - m_at));
+            std::memcpy(m_at, s, now);
+            m_at += now;
+            s += now;
+            count -= now;
+        }
     }
     bool pair(uint16_t code) { return put(m_t.pairUtf8[code]); }
     bool single(uint8_t b) { return put(m_t.singleUtf8[b]); }
@@ -281,6 +290,8 @@ public:
         m_out.resize(m_at - m_out.constData());
         return std::move(m_out);
     }
+    // Hands over what is left.
+    void finish() { handOver(); }
 
 private:
     // Packed as in Tables: all four bytes are stored, the length counts.
@@ -295,11 +306,24 @@ private:
         return true;
     }
     static constexpr qsizetype kMostPerStep = 4;
+    // Short ASCII runs are written in one go.
+    static constexpr qsizetype kSmallest = 16;
+
+    void handOver()
+    {
+        if (m_at > m_out.constData())
+            m_receiver(QByteArrayView(m_out.constData(), m_at - m_out.constData()));
+        m_at = m_out.data();
+    }
 
     void makeRoom(size_t count)
     {
         if (size_t(m_end - m_at) >= count)
             return;
+        if (m_receiver) {
+            handOver();
+            return;
+        }
         const qsizetype used = m_at - m_out.constData();
         m_out.resize(std::max(2 * m_out.size(), used + qsizetype(count)));
         m_at = m_out.data() + used;
@@ -307,9 +331,26 @@ private:
     }
 
     const Tables &m_t;
+    const std::function<void(QByteArrayView)> m_receiver;
     QByteArray m_out;
     char *m_at;
     char *m_end;
+};
+
+// Counts the bytes that Utf8Sink would write.
+struct Utf8SizeSink
+{
+    const Tables &t;
+    qsizetype size = 0;
+    void ascii(const uint8_t *, size_t count) { size += qsizetype(count); }
+    bool pair(uint16_t code) { return add(t.pairUtf8[code]); }
+    bool single(uint8_t b) { return add(t.singleUtf8[b]); }
+    void placeholder(uint8_t) { size += 4; }
+    bool add(uint32_t packed)
+    {
+        size += packed >> 24;
+        return packed != 0;
+    }
 };
 
 // Calls put(byte) for each byte of the code page 932 form of text; returns
@@ -369,9 +410,25 @@ QString decode(const QByteArray &bytes)
 
 QByteArray decodeToUtf8(const QByteArray &bytes)
 {
-    Utf8Sink sink(tables(), bytes);
+    // Room for any valid text (a character takes at most three bytes for its
+    // two, or for one byte of half-width katakana); placeholders may need more.
+    Utf8Sink sink(tables(), bytes.size() + 2 * nonAsciiCount(bytes));
     walk(bytes, sink);
     return sink.take();
+}
+
+void decodeToUtf8(const QByteArray &bytes, qsizetype pieceSize, const std::function<void(QByteArrayView)> &receiver)
+{
+    Utf8Sink sink(tables(), pieceSize, receiver);
+    walk(bytes, sink);
+    sink.finish();
+}
+
+qsizetype utf8Size(const QByteArray &bytes)
+{
+    Utf8SizeSink sink{tables()};
+    walk(bytes, sink);
+    return sink.size;
 }
 
 QByteArray encode(const QString &text)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Code page 932 (Shift-JIS) text, the encoding of every file the programs
 // share with the kit. The mapping is glibc's "CP932", made lossless: any bytes
 // decode, and decoding then encoding gives the same bytes back, so a file
@@ -24,6 +26,12 @@ QByteArray encode(const QString &text);
 // The same mapping straight to and from UTF-8, for large documents.
 QByteArray decodeToUtf8(const QByteArray &bytes);
 QByteArray encodeFromUtf8(const QByteArray &utf8);
+// The UTF-8 form handed to receiver in pieces of at most pieceSize bytes
+// (or 16), each ending at a character's end, so that a large
+// document is never held twice.
+void decodeToUtf8(const QByteArray &bytes, qsizetype pieceSize, const std::function<void(QByteArrayView)> &receiver);
+// The size of the UTF-8 form.
+qsizetype utf8Size(const QByteArray &bytes);
 
 // False when a character has no code page 932 form; encode writes "?" for it.
 bool canEncode(const QString &text);

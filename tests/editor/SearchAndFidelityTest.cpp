@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QRandomGenerator>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -20,6 +21,18 @@ namespace {
 void openDropped(TMainForm1 &form, const QString &path)
 {
     form.openDroppedFile(path);
+}
+
+// Some megabytes of every kind of byte, with a stretch of NUL bytes longer
+// than a page of memory: large enough to be read in several pieces.
+QByteArray largeMixedBytes()
+{
+    QRandomGenerator random(42);
+    QByteArray bytes(3 << 20, Qt::Uninitialized);
+    for (char &b : bytes)
+        b = char(random.bounded(256));
+    bytes.replace(1 << 20, 1 << 16, QByteArray(1 << 16, '\0'));
+    return bytes;
 }
 
 } // namespace
@@ -35,6 +48,7 @@ TEST_F(MainWindowTest, OpenAndSaveWithoutEditsKeepsEveryByte)
         {"NEC and IBM duplicates", QByteArray("\xed\x40\xee\xef\xfa\x40\x87\x90\xfa\x5c")},
         {"trailing lead byte", QByteArray("text\x88")},
         {"half-width katakana and backslash-trailing kanji", QByteArray("\xb1\xb2\x95\x5c\x5c")},
+        {"megabytes of random bytes and NULs", largeMixedBytes()},
     };
     TMainForm1 &form = start();
     int n = 0;

@@ -95,6 +95,29 @@ TEST(Codec, EveryByteSequenceComesBackUnchanged)
     }
 }
 
+TEST(Codec, LargeTextComesInPiecesThatEndWithACharacter)
+{
+    // Long ASCII runs, katakana (one byte to three), kanji, and bytes that
+    // become four-byte placeholders, so pieces end in every kind.
+    const QByteArray bytes = QByteArray("ab").repeated(40) + QByteArray("\xB1\x95\x5C").repeated(50)
+                             + QByteArray("\x85\x40x").repeated(30) + randomBytes(7, 5000);
+    const QByteArray whole = cp932::decodeToUtf8(bytes);
+    EXPECT_EQ(cp932::utf8Size(bytes), whole.size());
+    for (qsizetype pieceSize : {16, 17, 31, 1000, 1 << 20}) {
+        SCOPED_TRACE(pieceSize);
+        QByteArray joined;
+        cp932::decodeToUtf8(bytes, pieceSize, [&](QByteArrayView piece) {
+            EXPECT_FALSE(piece.isEmpty());
+            EXPECT_LE(piece.size(), pieceSize);
+            // No piece starts inside a character.
+            EXPECT_NE(uint8_t(piece.front()) & 0xC0, 0x80);
+            joined += piece;
+        });
+        EXPECT_EQ(joined, whole);
+    }
+    EXPECT_EQ(cp932::utf8Size(QByteArray()), 0);
+}
+
 TEST(Codec, AgreesWithIconvOnEveryCharacterItKeeps)
 {
     QByteArray kept;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+
+// Blocks of memory of many megabytes, as the text of a large document takes.
+//
+// On Linux most of the time spent filling a fresh block goes to page faults,
+// one for every 4 KiB. The operator new of LargeBlockAllocator.cpp (linked
+// into the programs that hold large documents) asks for 2 MiB pages for its
+// large blocks and reports them here, so that a block that stays all zero can
+// be given back while it is still in use.
+namespace largeblocks {
+
+// The size from which a block counts as large.
+inline constexpr std::size_t kLargeBlock = std::size_t(4) << 20;
+
+// Asks the system to back the block with 2 MiB pages as it is first written.
+// Only the whole 2 MiB pages inside the block are asked for; nothing happens
+// to a block smaller than two of them.
+void adviseHugePages(void *block, std::size_t size);
+
+// While one lives, the large blocks allocated by operator new are noted (a
+// few at most); release() gives the pages of those still allocated that hold
+// only zero bytes back to the system. Such a page still reads as zeros and
+// takes memory again only when something is written to it. One at a time.
+class ZeroPageRelease
+{
+public:
+    ZeroPageRelease();
+    ~ZeroPageRelease();
+    ZeroPageRelease(const ZeroPageRelease &) = delete;
+    ZeroPageRelease &operator=(const ZeroPageRelease &) = delete;
+
+    // Returns the bytes given back.
+    std::size_t release();
+};
+
+// Called by the allocator for every block it hands out and takes back.
+void allocated(void *block, std::size_t size);
+void freed(void *block);
+
+} // namespace largeblocks

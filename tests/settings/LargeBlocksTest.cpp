@@ -1,0 +1,74 @@
+#include "LargeBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const std::size_t kPage = std::size_t(::sysconf(_SC_PAGESIZE));
+
+// Which pages of the block are in memory.
+std::vector<bool> residentPages(const char *block, std::size_t size)
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(block) & ~(kPage - 1);
+    const std::size_t length = reinterpret_cast<std::uintptr_t>(block) + size - start;
+    std::vector<unsigned char> flags((length + kPage - 1) / kPage);
+    if (::mincore(reinterpret_cast<void *>(start), length, flags.data()) != 0)
+        return {};
+    std::vector<bool> resident;
+    for (unsigned char flag : flags)
+        resident.push_back(flag & 1);
+    return resident;
+}
+
+std::size_t count(const std::vector<bool> &pages)
+{
+    return std::size_t(std::count(pages.begin(), pages.end(), true));
+}
+
+} // namespace
+
+TEST(LargeBlocks, ZeroPagesOfBlocksAllocatedMeanwhileAreGivenBackAndStillReadAsZero)
+{
+    constexpr std::size_t kSize = 16 << 20;
+    largeblocks::ZeroPageRelease release;
+    std::unique_ptr<char[]> styles(new char[kSize]());
+    std::unique_ptr<char[]> text(new char[kSize]());
+    // The text is written all over but for a stretch of zeros; a stray
+    // byte sits in the styles.
+    for (std::size_t at = 0; at < kSize; ++at)
+        text[at] = char('a' + at % 26);
+    std::fill(text.get() + 4 * kPage, text.get() + 12 * kPage, '\0');
+    styles[kSize / 2] = 7;
+    const std::size_t pages = kSize / kPage;
+    ASSERT_GE(count(residentPages(styles.get(), kSize)), pages - 1);
+
+    const std::size_t released = release.release();
+
+    EXPECT_LE(count(residentPages(styles.get(), kSize)), 3u);
+    EXPECT_GE(count(residentPages(text.get(), kSize)), pages - 8);
+    EXPECT_GE(released, kSize - 4 * kPage);
+    for (std::size_t at = 0; at < kSize; ++at)
+        ASSERT_EQ(styles[at], at == kSize / 2 ? 7 : 0) << at;
+    for (std::size_t at = 0; at < kSize; ++at)
+        ASSERT_EQ(text[at], at >= 4 * kPage && at < 12 * kPage ? '\0' : char('a' + at % 26)) << at;
+}
+
+TEST(LargeBlocks, BlocksFreedOrAllocatedOutsideAreLeftAlone)
+{
+    constexpr std::size_t kSize = 8 << 20;
+    std::unique_ptr<char[]> before(new char[kSize]());
+    largeblocks::ZeroPageRelease release;
+    std::unique_ptr<char[]> small(new char[kPage * 4]());
+    std::unique_ptr<char[]> freed(new char[kSize]());
+    freed.reset();
+    EXPECT_EQ(release.release(), 0u);
+    EXPECT_GE(count(residentPages(before.get(), kSize)), kSize / kPage - 1);
+}

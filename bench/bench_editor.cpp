@@ -161,6 +161,20 @@ int main(int argc, char **argv)
     ScenarioEditor *editor = form->ChildForm1()->editor();
     const bool coloured = editor->colouring();
 
+    // A letter typed and taken back again, each drawn.
+    const auto typeAndErase = [&] {
+        auto *text = editor->focusProxy();
+        for (auto [key, letter] : {std::pair{Qt::Key_A, QStringLiteral("a")}, std::pair{Qt::Key_Backspace, QString()}}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, letter);
+            QCoreApplication::sendEvent(text, &press);
+            editor->repaint();
+        }
+    };
+
+    // The first edit makes the widget move its text to give it room.
+    const double firstEdit = bestSeconds(1, typeAndErase);
+    const long residentEdited = residentKiB();
+
     // Page Down, each page drawn: a stretch from the top, and one from nine
     // tenths of the way down, as far as the view moves.
     const auto pageDown = [&](int count) {
@@ -173,15 +187,6 @@ int main(int argc, char **argv)
             editor->repaint();
         }
         return pages;
-    };
-    // A letter typed and taken back again, each drawn.
-    const auto typeAndErase = [&] {
-        auto *text = editor->focusProxy();
-        for (auto [key, letter] : {std::pair{Qt::Key_A, QStringLiteral("a")}, std::pair{Qt::Key_Backspace, QString()}}) {
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, letter);
-            QCoreApplication::sendEvent(text, &press);
-            editor->repaint();
-        }
     };
     constexpr int kScrollPages = 200;
     constexpr int kTypings = 20;
@@ -237,9 +242,12 @@ int main(int argc, char **argv)
                     topScroll * 1e3 / topPages, topPages, endScroll * 1e3 / std::max(endPages, 1), endPages);
     if (topPages)
         std::printf("a key typed there, drawn:       %8.3f ms\n", endTyping * 1e3 / (2 * kTypings));
+    std::printf("first letter typed and erased:  %8.3f ms\n", firstEdit * 1e3);
     std::printf("colouring:                      %s\n", coloured ? "on" : "off");
     std::printf("resident memory, document open: %8.1f MiB (%.2f x file; %.1f MiB before opening)\n",
                 residentOpen / 1024.0, residentOpen * 1024.0 / fileSize, residentBefore / 1024.0);
+    std::printf("  after the first edit:         %8.1f MiB (%.2f x file)\n", residentEdited / 1024.0,
+                residentEdited * 1024.0 / fileSize);
     if (topPages)
         std::printf("  after paging at nine tenths:   %8.1f MiB (%.2f x file)\n", residentScrolled / 1024.0,
                     residentScrolled * 1024.0 / fileSize);

@@ -45,6 +45,17 @@ public:
     std::function<void(const QPoint &)> onContextMenu;
 
 protected:
+    // Typing, pasting and dropping may make the widget grow its buffers.
+    bool event(QEvent *event) override
+    {
+        const largeblocks::ZeroPageRelease grown;
+        return QsciScintilla::event(event);
+    }
+    bool viewportEvent(QEvent *event) override
+    {
+        const largeblocks::ZeroPageRelease grown;
+        return QsciScintilla::viewportEvent(event);
+    }
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override
     {
         return savable(QString::fromUtf8(QsciScintilla::fromMimeData(source, rectangular))).toUtf8();
@@ -243,15 +254,15 @@ void ScenarioEditor::setBytes(const QByteArray &cp932)
     // Room for the whole text first (the widget wants one byte more than it
     // is given), so that it comes in piece by piece without a copy of it.
     // The widget keeps a style byte beside each byte of text, all zero until
-    // colouring reaches it: those pages are given back until then.
-    largeblocks::ZeroPageRelease unstyled;
+    // colouring reaches it: those pages are given back until then, here and
+    // whenever an edit makes the widget grow.
+    const largeblocks::ZeroPageRelease unstyled;
     m_text->SendScintilla(QsciScintillaBase::SCI_ALLOCATE,
                           static_cast<unsigned long>(cp932::utf8Size(cp932) + 1));
     cp932::decodeToUtf8(cp932, kPieceBytes, [this](QByteArrayView piece) {
         m_text->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<uintptr_t>(piece.size()),
                               piece.data());
     });
-    unstyled.release();
     m_text->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, quietaccessibility::changeEventMask());
     QAccessibleEvent replaced(m_text, QAccessible::VisibleDataChanged);
     QAccessible::updateAccessibility(&replaced);
@@ -380,8 +391,11 @@ void ScenarioEditor::setCaretPosition(int position)
     m_text->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(positionOf(m_text, position)));
 }
 
+// Each edit may make the widget grow its buffers: their pages that hold only
+// zeros go back, as when a file is read.
 void ScenarioEditor::replaceSelection(const QString &text)
 {
+    const largeblocks::ZeroPageRelease grown;
     const QByteArray utf8 = savable(text).toUtf8();
     const long start = m_text->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
     m_text->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
@@ -406,11 +420,13 @@ void ScenarioEditor::replaceSelectionAsPaste(const QString &text)
 
 void ScenarioEditor::undo()
 {
+    const largeblocks::ZeroPageRelease grown;
     m_text->undo();
 }
 
 void ScenarioEditor::cut()
 {
+    const largeblocks::ZeroPageRelease grown;
     m_text->cut();
 }
 
@@ -421,6 +437,7 @@ void ScenarioEditor::copy()
 
 void ScenarioEditor::paste()
 {
+    const largeblocks::ZeroPageRelease grown;
     m_text->paste();
 }
 
@@ -473,6 +490,7 @@ int ScenarioEditor::replaceAll(const QString &what, const QString &with, bool ma
 {
     if (what.isEmpty())
         return 0;
+    const largeblocks::ZeroPageRelease grown;
     const QByteArray pattern = what.toUtf8();
     const QByteArray replacement = with.toUtf8();
     int flags = (matchCase ? QsciScintillaBase::SCFIND_MATCHCASE : 0)

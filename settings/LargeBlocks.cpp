@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace largeblocks {
 
@@ -21,11 +22,13 @@ struct Block
     std::size_t size = 0;
 };
 
-// The blocks noted by the living ZeroPageRelease. Blocks may be freed on any
-// thread, so the list is shared; it is looked at only while one lives.
+// The blocks noted by the ZeroPageRelease that watches: those its thread
+// allocates. Blocks may be freed on any thread, so the list is shared; it is
+// looked at only while one watches.
 struct Watch
 {
     std::mutex lock;
+    std::thread::id owner;
     std::array<Block, 8> blocks;
 };
 Watch g_watch;
@@ -88,12 +91,19 @@ void adviseHugePages(void *block, std::size_t size)
 ZeroPageRelease::ZeroPageRelease()
 {
     std::lock_guard<std::mutex> hold(g_watch.lock);
+    if (g_watching)
+        return;
+    m_watching = true;
+    g_watch.owner = std::this_thread::get_id();
     g_watch.blocks.fill({});
     g_watching = true;
 }
 
 ZeroPageRelease::~ZeroPageRelease()
 {
+    if (!m_watching)
+        return;
+    release();
     std::lock_guard<std::mutex> hold(g_watch.lock);
     g_watching = false;
     g_watch.blocks.fill({});
@@ -101,6 +111,8 @@ ZeroPageRelease::~ZeroPageRelease()
 
 std::size_t ZeroPageRelease::release()
 {
+    if (!m_watching)
+        return 0;
     // Held throughout, so that no noted block is freed while it is looked at.
     std::lock_guard<std::mutex> hold(g_watch.lock);
     std::size_t released = 0;
@@ -120,6 +132,8 @@ void allocated(void *block, std::size_t size)
     if (!g_watching.load(std::memory_order_relaxed))
         return;
     std::lock_guard<std::mutex> hold(g_watch.lock);
+    if (g_watch.owner != std::this_thread::get_id())
+        return;
     for (Block &slot : g_watch.blocks) {
         if (!slot.start) {
             slot = {block, size};

@@ -19,10 +19,13 @@ inline constexpr std::size_t kLargeBlock = std::size_t(4) << 20;
 // to a block smaller than two of them.
 void adviseHugePages(void *block, std::size_t size);
 
-// While one lives, the large blocks allocated by operator new are noted (a
-// few at most); release() gives the pages of those still allocated that hold
-// only zero bytes back to the system. Such a page still reads as zeros and
-// takes memory again only when something is written to it. One at a time.
+// While one lives, the large blocks that operator new allocates on its thread
+// are noted (a few at most); release(), or its end, gives the pages of those
+// still allocated that hold only zero bytes back to the system. Such a page still
+// reads as zeros and takes memory again only when something is written to
+// it. Only the thread's own blocks are noted, and no other thread may write
+// to them while release() runs. One watches at a time: one made while
+// another lives does nothing, so they may nest.
 class ZeroPageRelease
 {
 public:
@@ -33,6 +36,9 @@ public:
 
     // Returns the bytes given back.
     std::size_t release();
+
+private:
+    bool m_watching = false;
 };
 
 // Called by the allocator for every block it hands out and takes back.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,14 +62,28 @@ TEST(LargeBlocks, ZeroPagesOfBlocksAllocatedMeanwhileAreGivenBackAndStillReadAsZ
         ASSERT_EQ(text[at], at >= 4 * kPage && at < 12 * kPage ? '\0' : char('a' + at % 26)) << at;
 }
 
-TEST(LargeBlocks, BlocksFreedOrAllocatedOutsideAreLeftAlone)
+TEST(LargeBlocks, OnlyBlocksOfTheWatchingThreadThatStillLiveAreLookedAt)
 {
     constexpr std::size_t kSize = 8 << 20;
     std::unique_ptr<char[]> before(new char[kSize]());
-    largeblocks::ZeroPageRelease release;
-    std::unique_ptr<char[]> small(new char[kPage * 4]());
-    std::unique_ptr<char[]> freed(new char[kSize]());
-    freed.reset();
-    EXPECT_EQ(release.release(), 0u);
+    std::unique_ptr<char[]> otherThreads;
+    std::unique_ptr<char[]> nested;
+    {
+        largeblocks::ZeroPageRelease release;
+        std::unique_ptr<char[]> small(new char[kPage * 4]());
+        std::unique_ptr<char[]> freed(new char[kSize]());
+        freed.reset();
+        std::thread([&] { otherThreads.reset(new char[kSize]()); }).join();
+        {
+            // Made while another watches, so it does nothing itself.
+            largeblocks::ZeroPageRelease inner;
+            nested.reset(new char[kSize]());
+            EXPECT_EQ(inner.release(), 0u);
+        }
+        EXPECT_GE(count(residentPages(nested.get(), kSize)), kSize / kPage);
+        EXPECT_GE(release.release(), kSize - 2 * kPage);
+    }
+    EXPECT_LE(count(residentPages(nested.get(), kSize)), 2u);
     EXPECT_GE(count(residentPages(before.get(), kSize)), kSize / kPage - 1);
+    EXPECT_GE(count(residentPages(otherThreads.get(), kSize)), kSize / kPage - 1);
 }

@@ -151,8 +151,13 @@ TEST(Codec, CharactersWithoutCodePage932FormBecomeQuestionMarks)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(cp932::encode(c.text), c.bytes) << c.text.toStdString();
+        EXPECT_EQ(cp932::encodeFromUtf8(c.text.toUtf8()), c.bytes) << c.text.toStdString();
         EXPECT_FALSE(cp932::canEncode(c.text)) << c.text.toStdString();
     }
+    // Bytes that are no UTF-8 at all: an overlong form, a stray continuation,
+    // a sequence cut short, an encoded surrogate.
+    EXPECT_EQ(cp932::encodeFromUtf8(QByteArray("a\xC0\xAF" "b\x80\xE3\x81")), QByteArray("a??b???"));
+    EXPECT_EQ(cp932::encodeFromUtf8(QByteArray("\xED\xA0\x80x")), QByteArray("???x"));
     EXPECT_TRUE(cp932::canEncode(QStringLiteral("表示 ｶﾅ ①")));
 }
 

@@ -33,6 +33,9 @@ struct Watch
 };
 Watch g_watch;
 std::atomic<bool> g_watching{false};
+// How many blocks are noted, so that frees need not wait for the lock while
+// none are. A block freed on another thread came there after it was noted.
+std::atomic<int> g_noted{0};
 
 std::uintptr_t roundDown(std::uintptr_t address, std::uintptr_t unit)
 {
@@ -107,6 +110,7 @@ ZeroPageRelease::~ZeroPageRelease()
     std::lock_guard<std::mutex> hold(g_watch.lock);
     g_watching = false;
     g_watch.blocks.fill({});
+    g_noted = 0;
 }
 
 std::size_t ZeroPageRelease::release()
@@ -121,6 +125,7 @@ std::size_t ZeroPageRelease::release()
             released += releaseZeroPages(block);
         block = {};
     }
+    g_noted = 0;
     return released;
 }
 
@@ -137,6 +142,7 @@ void allocated(void *block, std::size_t size)
     for (Block &slot : g_watch.blocks) {
         if (!slot.start) {
             slot = {block, size};
+            ++g_noted;
             return;
         }
     }
@@ -144,7 +150,7 @@ void allocated(void *block, std::size_t size)
 
 void freed(void *block)
 {
-    if (!g_watching.load(std::memory_order_relaxed))
+    if (g_noted.load(std::memory_order_relaxed) == 0)
         return;
     std::lock_guard<std::mutex> hold(g_watch.lock);
     for (Block &slot : g_watch.blocks)

@@ -126,8 +126,10 @@ int eolModeOf(const QByteArray &bytes)
                                                           : QsciScintillaBase::SC_EOL_CR;
 }
 
-// How much decoded text goes into the widget at a time when a file is read.
+// How much decoded text goes into the widget at a time when a file is read,
+// and how much room it has for edits after it.
 constexpr qsizetype kPieceBytes = 1 << 20;
+constexpr qsizetype kRoomToEdit = 1 << 20;
 
 // Keys that run the main window's commands on the current document; the
 // widget must not take them for its own copy of those commands.
@@ -251,14 +253,16 @@ void ScenarioEditor::setBytes(const QByteArray &cp932)
     m_text->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
     m_text->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
     m_text->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-    // Room for the whole text first (the widget wants one byte more than it
-    // is given), so that it comes in piece by piece without a copy of it.
+    // Room for the whole text first, so that it comes in piece by piece
+    // without a copy of it, and for a megabyte of edits before the widget
+    // must move all of it to make more.
     // The widget keeps a style byte beside each byte of text, all zero until
-    // colouring reaches it: those pages are given back until then, here and
-    // whenever an edit makes the widget grow.
+    // colouring reaches it: those pages are given back until then, as are
+    // the pages of the room left, here and whenever an edit makes the widget
+    // grow.
     const largeblocks::ZeroPageRelease unstyled;
     m_text->SendScintilla(QsciScintillaBase::SCI_ALLOCATE,
-                          static_cast<unsigned long>(cp932::utf8Size(cp932) + 1));
+                          static_cast<unsigned long>(cp932::utf8Size(cp932) + kRoomToEdit));
     cp932::decodeToUtf8(cp932, kPieceBytes, [this](QByteArrayView piece) {
         m_text->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<uintptr_t>(piece.size()),
                               piece.data());

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -124,6 +126,22 @@ int eolModeOf(const QByteArray &bytes)
         return QsciScintillaBase::SC_EOL_LF;
     return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? QsciScintillaBase::SC_EOL_CRLF
                                                           : QsciScintillaBase::SC_EOL_CR;
+}
+
+// True when no character of the text has another case, nor is the other case
+// of one: digits and signs, kana, kanji, the placeholders of undecodable
+// bytes. Ignoring case then finds only the same bytes.
+bool isCaseless(const QString &text)
+{
+    const QList<uint> codePoints = text.toUcs4();
+    return std::all_of(codePoints.begin(), codePoints.end(), [](uint c) {
+        return (c < 0x80 && !std::isalpha(int(c)))
+               || (c >= 0x3000 && c <= 0x30FF)                       // CJK signs, hiragana, katakana
+               || (c >= 0x4E00 && c <= 0x9FFF)                       // kanji
+               || (c >= 0xFF01 && c <= 0xFF20)                       // full-width digits and signs
+               || (c >= 0xFF61 && c <= 0xFF9F)                       // half-width katakana
+               || cp932::placeholderByte(c) >= 0;
+    });
 }
 
 // How much decoded text goes into the widget at a time when a file is read,
@@ -459,19 +477,32 @@ bool ScenarioEditor::findForward(const QString &what, bool matchCase, bool whole
     }
     const long from = m_text->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     const long end = m_text->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    int flags = 0;
-    if (matchCase)
-        flags |= QsciScintillaBase::SCFIND_MATCHCASE;
-    if (wholeWord)
-        flags |= QsciScintillaBase::SCFIND_WHOLEWORD;
     const QByteArray utf8 = what.toUtf8();
-    m_text->SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
-    m_text->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(from), end);
-    const long found = m_text->SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET,
-                                             static_cast<uintptr_t>(utf8.size()), utf8.constData());
+    long found = -1;
+    long foundEnd = -1;
+    if (!wholeWord && (matchCase || isCaseless(what))) {
+        // The same bytes are the same text: a plain byte search, many times
+        // quicker on a large document than the widget's own.
+        const auto *text = reinterpret_cast<const char *>(m_text->SendScintilla(
+            QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), end - from));
+        if (const void *at = ::memmem(text, std::size_t(end - from), utf8.constData(), std::size_t(utf8.size()))) {
+            found = from + long(static_cast<const char *>(at) - text);
+            foundEnd = found + long(utf8.size());
+        }
+    } else {
+        int flags = 0;
+        if (matchCase)
+            flags |= QsciScintillaBase::SCFIND_MATCHCASE;
+        if (wholeWord)
+            flags |= QsciScintillaBase::SCFIND_WHOLEWORD;
+        m_text->SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
+        m_text->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(from), end);
+        found = m_text->SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET, static_cast<uintptr_t>(utf8.size()),
+                                      utf8.constData());
+        foundEnd = m_text->SendScintilla(QsciScintillaBase::SCI_GETTARGETEND);
+    }
     if (found < 0)
         return false;
-    const long foundEnd = m_text->SendScintilla(QsciScintillaBase::SCI_GETTARGETEND);
     m_text->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(found), foundEnd);
     return true;
 }

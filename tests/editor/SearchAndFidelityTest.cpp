@@ -177,6 +177,9 @@ TEST_F(MainWindowTest, FindNextWalksTowardTheEndFindingOverlapsThenRestarts)
         {"Abc abc ABC", "abc", true, false, {4, -1, 4}},
         {"表示と表と表", "表", false, false, {0, 3, 5, -1}},
         {"ｶﾀｶﾅ カタカナ", "カ", false, false, {5, 7, -1}},
+        {"1+1=2, 1+1", "1+1", false, false, {0, 7, -1}},
+        {"表a 表A", "表A", false, false, {0, 3, -1}},
+        {"表a 表A", "表A", true, false, {3, -1}},
     };
     TMainForm1 &form = start();
     form.show();

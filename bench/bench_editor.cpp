@@ -229,6 +229,15 @@ int main(int argc, char **argv)
     });
     const bool foundLast = editor->selectedText() == kLastLineMark;
 
+    // A word with letters, with case ignored, goes through the widget's own
+    // search; this one is nowhere, so all of the text is searched.
+    form->FindDialog1()->setFindText(QStringLiteral("Nowhere"));
+    const double findLetters = bestSeconds(3, [&] {
+        editor->setCaretPosition(0);
+        form->FindDialog1Find();
+    });
+    form->FindDialog1()->setFindText(kLastLineMark);
+
     std::printf("iconv -f CP932 -t UTF-8:        %8.3f s\n", iconv);
     std::printf("open and display:               %8.3f s  (%.2f x iconv)\n", open, open / iconv);
     std::printf("save:                           %8.3f s  (%.2f x iconv)%s\n", save, save / iconv,
@@ -237,6 +246,8 @@ int main(int argc, char **argv)
                 foundLast ? "" : "  NOT FOUND");
     std::printf("the same, shown, first time:    %8.3f s  (%.2f x iconv; colours all before it)%s\n", findShown,
                 findShown / iconv, coloured && !styledToEnd ? "  NOT STYLED TO THE END" : "");
+    std::printf("Find Next of a word not there:  %8.3f s  (%.2f x iconv; letters, case ignored)\n", findLetters,
+                findLetters / iconv);
     if (topPages)
         std::printf("Page Down, drawn, at the top:   %8.3f ms a page (%d pages); at nine tenths: %.3f ms (%d)\n",
                     topScroll * 1e3 / topPages, topPages, endScroll * 1e3 / std::max(endPages, 1), endPages);

@@ -171,9 +171,18 @@ int main(int argc, char **argv)
         }
     };
 
-    // The first edit makes the widget move its text to give it room.
+    // The first edit at the top moves all of the widget's text and styles;
+    // a while later the styles' zero pages are given back again.
     const double firstEdit = bestSeconds(1, typeAndErase);
     const long residentEdited = residentKiB();
+    for (QElapsedTimer waited; !waited.isValid() || waited.elapsed() < 2500;) {
+        if (!waited.isValid())
+            waited.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    }
+    const long residentAfterEdits = residentKiB();
+    // What that costs, with nothing left to give back.
+    const double sweep = bestSeconds(1, [&] { editor->releaseUnusedMemory(); });
 
     // Page Down, each page drawn: a stretch from the top, and one from nine
     // tenths of the way down, as far as the view moves.
@@ -259,6 +268,8 @@ int main(int argc, char **argv)
                 residentOpen / 1024.0, residentOpen * 1024.0 / fileSize, residentBefore / 1024.0);
     std::printf("  after the first edit:         %8.1f MiB (%.2f x file)\n", residentEdited / 1024.0,
                 residentEdited * 1024.0 / fileSize);
+    std::printf("    and 2.5 s later:            %8.1f MiB (%.2f x file; looking for zero pages again: %.1f ms)\n",
+                residentAfterEdits / 1024.0, residentAfterEdits * 1024.0 / fileSize, sweep * 1e3);
     if (topPages)
         std::printf("  after paging at nine tenths:   %8.1f MiB (%.2f x file)\n", residentScrolled / 1024.0,
                     residentScrolled * 1024.0 / fileSize);

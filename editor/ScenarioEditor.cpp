@@ -18,10 +18,12 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -45,18 +47,26 @@ class TextWidget : public QsciScintilla
 public:
     using QsciScintilla::QsciScintilla;
     std::function<void(const QPoint &)> onContextMenu;
+    std::function<void()> onEdit;        // after keys typed and text dropped
+    largeblocks::KeptBlocks *blocks = nullptr;
 
 protected:
     // Typing, pasting and dropping may make the widget grow its buffers.
     bool event(QEvent *event) override
     {
-        const largeblocks::ZeroPageRelease grown;
-        return QsciScintilla::event(event);
+        const largeblocks::ZeroPageRelease grown(blocks);
+        const bool handled = QsciScintilla::event(event);
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod) && onEdit)
+            onEdit();
+        return handled;
     }
     bool viewportEvent(QEvent *event) override
     {
-        const largeblocks::ZeroPageRelease grown;
-        return QsciScintilla::viewportEvent(event);
+        const largeblocks::ZeroPageRelease grown(blocks);
+        const bool handled = QsciScintilla::viewportEvent(event);
+        if (event->type() == QEvent::Drop && onEdit)
+            onEdit();
+        return handled;
     }
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override
     {
@@ -144,6 +154,9 @@ bool isCaseless(const QString &text)
     });
 }
 
+// How long after the last edit the widget's unused memory is given back.
+constexpr std::chrono::milliseconds kReleaseAfterEdits{2000};
+
 // How much decoded text goes into the widget at a time when a file is read,
 // and how much room it has for edits after it.
 constexpr qsizetype kPieceBytes = 1 << 20;
@@ -161,7 +174,14 @@ ScenarioEditor::ScenarioEditor(QWidget *parent)
 {
     auto *text = new TextWidget(this);
     text->onContextMenu = [this](const QPoint &at) { emit contextMenuRequested(at); };
+    text->onEdit = [this] { edited(); };
+    text->blocks = &m_blocks;
     m_text = text;
+
+    m_afterEdits = new QTimer(this);
+    m_afterEdits->setSingleShot(true);
+    m_afterEdits->setInterval(kReleaseAfterEdits);
+    connect(m_afterEdits, &QTimer::timeout, this, &ScenarioEditor::releaseUnusedMemory);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -211,7 +231,13 @@ ScenarioEditor::ScenarioEditor(QWidget *parent)
     applyFont();
 }
 
-ScenarioEditor::~ScenarioEditor() = default;
+ScenarioEditor::~ScenarioEditor()
+{
+    // The widget outlives the members it was given.
+    auto *text = static_cast<TextWidget *>(m_text);
+    text->onEdit = nullptr;
+    text->blocks = nullptr;
+}
 
 void ScenarioEditor::applyFont()
 {
@@ -259,6 +285,16 @@ void ScenarioEditor::setColouring(bool on)
     }
 }
 
+void ScenarioEditor::edited()
+{
+    m_afterEdits->start();
+}
+
+std::size_t ScenarioEditor::releaseUnusedMemory()
+{
+    return m_blocks.releaseZeroPages();
+}
+
 bool ScenarioEditor::colouring() const
 {
     return m_lexer != nullptr;
@@ -278,7 +314,7 @@ void ScenarioEditor::setBytes(const QByteArray &cp932)
     // colouring reaches it: those pages are given back until then, as are
     // the pages of the room left, here and whenever an edit makes the widget
     // grow.
-    const largeblocks::ZeroPageRelease unstyled;
+    const largeblocks::ZeroPageRelease unstyled(&m_blocks);
     m_text->SendScintilla(QsciScintillaBase::SCI_ALLOCATE,
                           static_cast<unsigned long>(cp932::utf8Size(cp932) + kRoomToEdit));
     cp932::decodeToUtf8(cp932, kPieceBytes, [this](QByteArrayView piece) {
@@ -414,10 +450,11 @@ void ScenarioEditor::setCaretPosition(int position)
 }
 
 // Each edit may make the widget grow its buffers: their pages that hold only
-// zeros go back, as when a file is read.
+// zeros go back, as when a file is read, and again a while after the edits.
 void ScenarioEditor::replaceSelection(const QString &text)
 {
-    const largeblocks::ZeroPageRelease grown;
+    const largeblocks::ZeroPageRelease grown(&m_blocks);
+    edited();
     const QByteArray utf8 = savable(text).toUtf8();
     const long start = m_text->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
     m_text->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
@@ -442,13 +479,15 @@ void ScenarioEditor::replaceSelectionAsPaste(const QString &text)
 
 void ScenarioEditor::undo()
 {
-    const largeblocks::ZeroPageRelease grown;
+    const largeblocks::ZeroPageRelease grown(&m_blocks);
+    edited();
     m_text->undo();
 }
 
 void ScenarioEditor::cut()
 {
-    const largeblocks::ZeroPageRelease grown;
+    const largeblocks::ZeroPageRelease grown(&m_blocks);
+    edited();
     m_text->cut();
 }
 
@@ -459,7 +498,8 @@ void ScenarioEditor::copy()
 
 void ScenarioEditor::paste()
 {
-    const largeblocks::ZeroPageRelease grown;
+    const largeblocks::ZeroPageRelease grown(&m_blocks);
+    edited();
     m_text->paste();
 }
 
@@ -525,7 +565,8 @@ int ScenarioEditor::replaceAll(const QString &what, const QString &with, bool ma
 {
     if (what.isEmpty())
         return 0;
-    const largeblocks::ZeroPageRelease grown;
+    const largeblocks::ZeroPageRelease grown(&m_blocks);
+    edited();
     const QByteArray pattern = what.toUtf8();
     const QByteArray replacement = with.toUtf8();
     int flags = (matchCase ? QsciScintillaBase::SCFIND_MATCHCASE : 0)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "LargeBlocks.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
 
 class QsciScintilla;
+class QTimer;
 class ScenarioLexer;
 
 // The text area of a document window. The editing widget is wrapped here
@@ -84,6 +87,11 @@ public:
     // Returns false when cancelled.
     bool print(const QString &jobTitle, const QString &fileName);
 
+    // Gives back the memory of the widget's large buffers that holds only
+    // zeros (the styles of text not coloured yet, room not used yet). Done by
+    // itself a while after edits, which move those zeros about.
+    std::size_t releaseUnusedMemory();
+
 signals:
     // A right click (or the menu key) asks for the context menu here.
     void contextMenuRequested(const QPoint &globalPosition);
@@ -94,6 +102,9 @@ protected:
 private:
     void applyFont();
     void applyPalette();
+    void edited();
+    largeblocks::KeptBlocks m_blocks;
+    QTimer *m_afterEdits;
     QsciScintilla *m_text;
     ScenarioLexer *m_lexer = nullptr;   // while colouring is on
 };

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -37,6 +38,28 @@ std::atomic<bool> g_watching{false};
 // none are. A block freed on another thread came there after it was noted.
 std::atomic<int> g_noted{0};
 
+// The blocks of all KeptBlocks. Their starts are looked at without the lock
+// by every free; a slot changes only under it.
+struct KeptSlot
+{
+    std::atomic<void *> start{nullptr};
+    std::size_t size = 0;
+    const KeptBlocks *owner = nullptr;
+};
+std::array<KeptSlot, 16> g_kept;
+
+void keep(const KeptBlocks *owner, const Block &block)
+{
+    for (KeptSlot &slot : g_kept) {
+        if (!slot.start.load(std::memory_order_relaxed)) {
+            slot.size = block.size;
+            slot.owner = owner;
+            slot.start.store(block.start, std::memory_order_relaxed);
+            return;
+        }
+    }
+}
+
 std::uintptr_t roundDown(std::uintptr_t address, std::uintptr_t unit)
 {
     return address & ~(unit - 1);
@@ -57,8 +80,10 @@ bool pageIsZero(const unsigned char *page, std::size_t pageSize)
     return true;
 }
 
-// Gives back each run of whole pages of the block that hold only zeros.
-std::size_t releaseZeroPages(const Block &block)
+// Gives back each run of whole pages of the block that are in memory and
+// hold only zeros. A page not in memory is not read (reading it would only
+// bring it in) nor given back: it may be in swap, with bytes of its own.
+std::size_t giveBackZeroPages(const Block &block)
 {
     const std::uintptr_t pageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
     const auto start = reinterpret_cast<std::uintptr_t>(block.start);
@@ -70,10 +95,19 @@ std::size_t releaseZeroPages(const Block &block)
         if (runEnd > run && ::madvise(reinterpret_cast<void *>(run), runEnd - run, MADV_DONTNEED) == 0)
             released += runEnd - run;
     };
-    for (std::uintptr_t page = first; page < end; page += pageSize) {
-        if (!pageIsZero(reinterpret_cast<const unsigned char *>(page), pageSize)) {
-            giveBack(page);
-            run = page + pageSize;
+    // Which pages are in memory, a stretch at a time: nothing may be
+    // allocated here, as the caller holds the lock that frees take.
+    std::array<unsigned char, 4096> inMemory;
+    for (std::uintptr_t stretch = first; stretch < end; stretch += inMemory.size() * pageSize) {
+        const std::size_t pages = std::min<std::size_t>(inMemory.size(), (end - stretch) / pageSize);
+        if (::mincore(reinterpret_cast<void *>(stretch), pages * pageSize, inMemory.data()) != 0)
+            inMemory.fill(1);
+        for (std::size_t i = 0; i < pages; ++i) {
+            const std::uintptr_t page = stretch + i * pageSize;
+            if (!(inMemory[i] & 1) || !pageIsZero(reinterpret_cast<const unsigned char *>(page), pageSize)) {
+                giveBack(page);
+                run = page + pageSize;
+            }
         }
     }
     giveBack(end);
@@ -91,7 +125,8 @@ void adviseHugePages(void *block, std::size_t size)
         ::madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
 }
 
-ZeroPageRelease::ZeroPageRelease()
+ZeroPageRelease::ZeroPageRelease(KeptBlocks *keep)
+    : m_keep(keep)
 {
     std::lock_guard<std::mutex> hold(g_watch.lock);
     if (g_watching)
@@ -121,11 +156,32 @@ std::size_t ZeroPageRelease::release()
     std::lock_guard<std::mutex> hold(g_watch.lock);
     std::size_t released = 0;
     for (Block &block : g_watch.blocks) {
-        if (block.start)
-            released += releaseZeroPages(block);
+        if (block.start) {
+            released += giveBackZeroPages(block);
+            if (m_keep)
+                keep(m_keep, block);
+        }
         block = {};
     }
     g_noted = 0;
+    return released;
+}
+
+KeptBlocks::~KeptBlocks()
+{
+    std::lock_guard<std::mutex> hold(g_watch.lock);
+    for (KeptSlot &slot : g_kept)
+        if (slot.owner == this)
+            slot.start.store(nullptr, std::memory_order_relaxed);
+}
+
+std::size_t KeptBlocks::releaseZeroPages()
+{
+    std::lock_guard<std::mutex> hold(g_watch.lock);
+    std::size_t released = 0;
+    for (KeptSlot &slot : g_kept)
+        if (void *start = slot.start.load(std::memory_order_relaxed); start && slot.owner == this)
+            released += giveBackZeroPages({start, slot.size});
     return released;
 }
 
@@ -150,6 +206,12 @@ void allocated(void *block, std::size_t size)
 
 void freed(void *block)
 {
+    for (KeptSlot &slot : g_kept) {
+        if (slot.start.load(std::memory_order_relaxed) == block) {
+            std::lock_guard<std::mutex> hold(g_watch.lock);
+            slot.start.store(nullptr, std::memory_order_relaxed);
+        }
+    }
     if (g_noted.load(std::memory_order_relaxed) == 0)
         return;
     std::lock_guard<std::mutex> hold(g_watch.lock);

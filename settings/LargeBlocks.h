@@ -19,17 +19,20 @@ inline constexpr std::size_t kLargeBlock = std::size_t(4) << 20;
 // to a block smaller than two of them.
 void adviseHugePages(void *block, std::size_t size);
 
+class KeptBlocks;
+
 // While one lives, the large blocks that operator new allocates on its thread
 // are noted (a few at most); release(), or its end, gives the pages of those
-// still allocated that hold only zero bytes back to the system. Such a page still
-// reads as zeros and takes memory again only when something is written to
-// it. Only the thread's own blocks are noted, and no other thread may write
+// still allocated that hold only zero bytes back to the system. Such a page
+// still reads as zeros and takes memory again only when something is written
+// to it. Only the thread's own blocks are noted, and no other thread may write
 // to them while release() runs. One watches at a time: one made while
-// another lives does nothing, so they may nest.
+// another lives does nothing, so they may nest. Given a KeptBlocks, it hands
+// the blocks it noted on to it at its end.
 class ZeroPageRelease
 {
 public:
-    ZeroPageRelease();
+    explicit ZeroPageRelease(KeptBlocks *keep = nullptr);
     ~ZeroPageRelease();
     ZeroPageRelease(const ZeroPageRelease &) = delete;
     ZeroPageRelease &operator=(const ZeroPageRelease &) = delete;
@@ -39,6 +42,23 @@ public:
 
 private:
     bool m_watching = false;
+    KeptBlocks *m_keep;
+};
+
+// Large blocks kept while they live (a few at most), so that their zero pages
+// can be given back again later: moving data about in a block, as a text
+// widget does with its text and styles when an edit is made far from the
+// last one, writes the zeros it moves. Used from one thread.
+class KeptBlocks
+{
+public:
+    KeptBlocks() = default;
+    ~KeptBlocks();
+    KeptBlocks(const KeptBlocks &) = delete;
+    KeptBlocks &operator=(const KeptBlocks &) = delete;
+
+    // Returns the bytes given back.
+    std::size_t releaseZeroPages();
 };
 
 // Called by the allocator for every block it hands out and takes back.

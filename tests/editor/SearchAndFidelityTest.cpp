@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QRandomGenerator>
 
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -21,6 +23,14 @@ namespace {
 void openDropped(TMainForm1 &form, const QString &path)
 {
     form.openDroppedFile(path);
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * ::sysconf(_SC_PAGESIZE);
 }
 
 // Some megabytes of every kind of byte, with a stretch of NUL bytes longer
@@ -60,6 +70,29 @@ TEST_F(MainWindowTest, OpenAndSaveWithoutEditsKeepsEveryByte)
         EXPECT_EQ(testenv::readFile(file), bytes) << name;
     }
     EXPECT_TRUE(seam->calls().empty());
+}
+
+TEST_F(MainWindowTest, MemoryThatAnEditFillsWithZerosIsGivenBackAndTheTextStays)
+{
+    // A letter typed at the top of a document of some megabytes makes the
+    // widget move all of its text and styles, writing every style byte.
+    QByteArray bytes;
+    while (bytes.size() < (8 << 20))
+        bytes += "'\x8d\xa1\x93\xfa\x82\xcd\x82\xa2\x82\xa2\x93\x56\x8b\x43\x81\x42'\r\n";
+    const QString file = writeScenario(QStringLiteral("large.adv"), bytes);
+    TMainForm1 &form = start();
+    openDropped(form, file);
+    ScenarioEditor *editor = currentEditor();
+    for (auto [key, letter] : {std::pair{Qt::Key_A, QStringLiteral("a")}, std::pair{Qt::Key_Backspace, QString()}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, letter);
+        QCoreApplication::sendEvent(editor->focusProxy(), &press);
+    }
+
+    const qint64 before = residentBytes();
+    editor->releaseUnusedMemory();
+    EXPECT_GE(before - residentBytes(), bytes.size());
+    form.Save1->trigger();
+    EXPECT_EQ(testenv::readFile(file), bytes);
 }
 
 TEST_F(MainWindowTest, AnEditChangesOnlyTheEditedBytes)

@@ -87,3 +87,27 @@ TEST(LargeBlocks, OnlyBlocksOfTheWatchingThreadThatStillLiveAreLookedAt)
     EXPECT_GE(count(residentPages(before.get(), kSize)), kSize / kPage - 1);
     EXPECT_GE(count(residentPages(otherThreads.get(), kSize)), kSize / kPage - 1);
 }
+
+TEST(LargeBlocks, KeptBlocksGiveBackTheirZeroPagesAgainUntilFreed)
+{
+    constexpr std::size_t kSize = 8 << 20;
+    largeblocks::KeptBlocks kept;
+    std::unique_ptr<char[]> block;
+    {
+        largeblocks::ZeroPageRelease release(&kept);
+        block.reset(new char[kSize]());
+    }
+    EXPECT_LE(count(residentPages(block.get(), kSize)), 2u);
+
+    // Zeros written, as moving zeros about does, take memory again.
+    std::fill(block.get(), block.get() + kSize, '\0');
+    block[kSize / 4] = 1;
+    ASSERT_GE(count(residentPages(block.get(), kSize)), kSize / kPage - 1);
+    EXPECT_GE(kept.releaseZeroPages(), kSize - 3 * kPage);
+    EXPECT_LE(count(residentPages(block.get(), kSize)), 3u);
+    for (std::size_t at = 0; at < kSize; ++at)
+        ASSERT_EQ(block[at], at == kSize / 4 ? 1 : 0) << at;
+
+    block.reset();
+    EXPECT_EQ(kept.releaseZeroPages(), 0u);
+}

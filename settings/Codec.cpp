@@ -354,45 +354,6 @@ struct Utf8SizeSink
     }
 };
 
-// One character of UTF-8 text: its code point and how many bytes it takes. A
-// byte that starts no well-formed character stands alone as U+FFFD.
-struct Utf8Character
-{
-    char32_t codePoint;
-    size_t length;
-};
-
-Utf8Character utf8CharacterAt(const uint8_t *s, size_t i, size_t n)
-{
-    constexpr Utf8Character malformed{0xFFFD, 1};
-    const uint8_t lead = s[i];
-    size_t length;
-    char32_t least;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        least = 0x10000;
-    } else {
-        return malformed;
-    }
-    if (i + length > n)
-        return malformed;
-    char32_t c = lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-        if ((s[i + k] & 0xC0) != 0x80)
-            return malformed;
-        c = c << 6 | (s[i + k] & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return malformed;
-    return {c, length};
-}
-
 // Calls put(byte) for each byte of the code page 932 form of text; returns
 // false when some character had none and "?" was put in its place.
 template<typename Put>
@@ -482,32 +443,20 @@ QByteArray encode(const QString &text)
 
 QByteArray encodeFromUtf8(const QByteArray &utf8)
 {
-    const Tables &t = tables();
     // No character takes more bytes here than in UTF-8.
     QByteArray bytes(utf8.size(), Qt::Uninitialized);
     largeblocks::adviseHugePages(bytes.data(), std::size_t(bytes.size()));
     char *out = bytes.data();
-    const auto *s = reinterpret_cast<const uint8_t *>(utf8.constData());
-    const size_t n = size_t(utf8.size());
-    for (size_t i = 0; i < n;) {
-        if (s[i] < 0x80) {
-            const size_t end = asciiRunEnd(s, i, n);
-            std::memcpy(out, s + i, end - i);
-            out += end - i;
-            i = end;
-            continue;
-        }
-        const Utf8Character character = utf8CharacterAt(s, i, n);
-        i += character.length;
-        const uint16_t code = character.codePoint < 0x10000 ? t.reverse[character.codePoint] : kNoCode;
-        const int byte = placeholderByte(character.codePoint);
-        if (code != kNoCode) {
-            if (code > 0xFF)
-                *out++ = char(code >> 8);
-            *out++ = char(code);
-        } else {
-            *out++ = byte >= 0 ? char(byte) : '?';
-        }
+    // A megabyte at a time, each piece ending before a character's lead byte,
+    // so that a large document is never held as UTF-16 whole.
+    constexpr qsizetype kPiece = 1 << 20;
+    const QByteArrayView text(utf8);
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = std::min(at + kPiece, text.size());
+        for (int back = 0; back < 3 && end < text.size() && (uint8_t(text[end]) & 0xC0) == 0x80; ++back)
+            --end;
+        encodeTo(QString::fromUtf8(text.sliced(at, end - at)), [&out](uint8_t b) { *out++ = char(b); });
+        at = end;
     }
     bytes.resize(out - bytes.constData());
     return bytes;

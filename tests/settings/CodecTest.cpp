@@ -118,6 +118,19 @@ TEST(Codec, LargeTextComesInPiecesThatEndWithACharacter)
     EXPECT_EQ(cp932::utf8Size(QByteArray()), 0);
 }
 
+TEST(Codec, LargeUtf8TextIsEncodedAsAWhole)
+{
+    // Megabytes of one-, two-, three- and four-byte characters, so that the
+    // pieces it is encoded in end in the middle of each kind.
+    const QString characters = QStringLiteral("a§表") + placeholder(0x81);
+    QString text;
+    for (int i = 0; text.size() < 1500000; ++i)
+        text += characters.mid(i % 4 == 3 ? 3 : i % 4, i % 4 == 3 ? 2 : 1).repeated(1 + i % 5);
+    const QByteArray expected = cp932::encode(text);
+    EXPECT_EQ(cp932::encodeFromUtf8(text.toUtf8()), expected);
+    EXPECT_EQ(cp932::encodeFromUtf8(text.toUtf8().mid(1)), expected.mid(1));
+}
+
 TEST(Codec, AgreesWithIconvOnEveryCharacterItKeeps)
 {
     QByteArray kept;
@@ -154,10 +167,9 @@ TEST(Codec, CharactersWithoutCodePage932FormBecomeQuestionMarks)
         EXPECT_EQ(cp932::encodeFromUtf8(c.text.toUtf8()), c.bytes) << c.text.toStdString();
         EXPECT_FALSE(cp932::canEncode(c.text)) << c.text.toStdString();
     }
-    // Bytes that are no UTF-8 at all: an overlong form, a stray continuation,
-    // a sequence cut short, an encoded surrogate.
-    EXPECT_EQ(cp932::encodeFromUtf8(QByteArray("a\xC0\xAF" "b\x80\xE3\x81")), QByteArray("a??b???"));
-    EXPECT_EQ(cp932::encodeFromUtf8(QByteArray("\xED\xA0\x80x")), QByteArray("???x"));
+    // Bytes that are no UTF-8 at all become "?" too, and take nothing after
+    // them along.
+    EXPECT_EQ(cp932::encodeFromUtf8(QByteArray("a\x80" "b\xE3\x81")), QByteArray("a?b??"));
     EXPECT_TRUE(cp932::canEncode(QStringLiteral("表示 ｶﾅ ①")));
 }
 

@@ -1,5 +1,6 @@
 #include "Abortform.h"
 
+#include "DrawnPicture.h"
 #include "Seam.h"
 #include "Shell.h"
 
@@ -33,62 +34,54 @@ QLabel *centredLine(QWidget *parent, const QString &text, int top)
 
 QPixmap aboutIconPicture()
 {
-    QPixmap picture(32, 32);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A sheet of scenario text with a folded corner and a pen nib "V".
-    QPainterPath sheet;
-    sheet.moveTo(5, 2);
-    sheet.lineTo(21, 2);
-    sheet.lineTo(27, 8);
-    sheet.lineTo(27, 30);
-    sheet.lineTo(5, 30);
-    sheet.closeSubpath();
-    p.setPen(QPen(QColor(40, 60, 110), 1.2));
-    p.setBrush(QColor(250, 250, 240));
-    p.drawPath(sheet);
-    p.setBrush(QColor(200, 210, 230));
-    p.drawPolygon(QPolygonF({QPointF(21, 2), QPointF(21, 8), QPointF(27, 8)}));
-    p.setPen(QPen(QColor(150, 160, 180), 1));
-    for (int y = 12; y <= 26; y += 4)
-        p.drawLine(QPointF(9, y), QPointF(23, y));
-    QPen nib(QColor(200, 40, 40), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(nib);
-    p.drawPolyline(QPolygonF({QPointF(10, 13), QPointF(16, 25), QPointF(22, 13)}));
-    return picture;
+    return ui::drawnPicture(32, 32, [](QPainter &p) {
+        // A sheet of scenario text with a folded corner and a pen nib "V".
+        QPainterPath sheet;
+        sheet.moveTo(5, 2);
+        sheet.lineTo(21, 2);
+        sheet.lineTo(27, 8);
+        sheet.lineTo(27, 30);
+        sheet.lineTo(5, 30);
+        sheet.closeSubpath();
+        p.setPen(QPen(QColor(40, 60, 110), 1.2));
+        p.setBrush(QColor(250, 250, 240));
+        p.drawPath(sheet);
+        p.setBrush(QColor(200, 210, 230));
+        p.drawPolygon(QPolygonF({QPointF(21, 2), QPointF(21, 8), QPointF(27, 8)}));
+        p.setPen(QPen(QColor(150, 160, 180), 1));
+        for (int y = 12; y <= 26; y += 4)
+            p.drawLine(QPointF(9, y), QPointF(23, y));
+        QPen nib(QColor(200, 40, 40), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(nib);
+        p.drawPolyline(QPolygonF({QPointF(10, 13), QPointF(16, 25), QPointF(22, 13)}));
+    });
 }
 
 QPixmap aboutLogoPicture()
 {
-    QPixmap picture(201, 32);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
+    return ui::drawnPicture(201, 32, [](QPainter &p) {
+        QLinearGradient band(0, 0, 201, 0);
+        band.setColorAt(0, QColor(30, 50, 110));
+        band.setColorAt(1, QColor(110, 150, 220));
+        p.setPen(Qt::NoPen);
+        p.setBrush(band);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 200, 31), 6, 6);
 
-    QLinearGradient band(0, 0, 201, 0);
-    band.setColorAt(0, QColor(30, 50, 110));
-    band.setColorAt(1, QColor(110, 150, 220));
-    p.setPen(Qt::NoPen);
-    p.setBrush(band);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 200, 31), 6, 6);
+        QFont big(QStringLiteral("DejaVu Sans"));
+        big.setPixelSize(22);
+        big.setBold(true);
+        big.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+        p.setFont(big);
+        p.setPen(QColor(255, 255, 255));
+        p.drawText(QRect(10, 0, 90, 32), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("VESK"));
 
-    QFont big(QStringLiteral("DejaVu Sans"));
-    big.setPixelSize(22);
-    big.setBold(true);
-    big.setLetterSpacing(QFont::AbsoluteSpacing, 2);
-    p.setFont(big);
-    p.setPen(QColor(255, 255, 255));
-    p.drawText(QRect(10, 0, 90, 32), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("VESK"));
-
-    QFont small(QStringLiteral("DejaVu Sans"));
-    small.setPixelSize(9);
-    p.setFont(small);
-    p.setPen(QColor(230, 236, 250));
-    p.drawText(QRect(100, 2, 96, 28), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("System 3.x\nScenario Editor"));
-    return picture;
+        QFont small(QStringLiteral("DejaVu Sans"));
+        small.setPixelSize(9);
+        p.setFont(small);
+        p.setPen(QColor(230, 236, 250));
+        p.drawText(QRect(100, 2, 96, 28), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("System 3.x\nScenario Editor"));
+    });
 }
 
 TAbortForm1::TAbortForm1(QWidget *parent)

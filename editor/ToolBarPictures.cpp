@@ -1,5 +1,7 @@
 #include "ToolBarPictures.h"
 
+#include "DrawnPicture.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -298,14 +300,10 @@ Draw drawingOf(ToolBarPicture picture)
 
 QPixmap render(Draw draw, int scale)
 {
-    QPixmap pixmap(16 * scale, 16 * scale);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(scale, scale);
-    draw(painter);
-    return pixmap;
+    return ui::drawnPicture(16 * scale, 16 * scale, [&](QPainter &painter) {
+        painter.scale(scale, scale);
+        draw(painter);
+    });
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Abortform.h"
 
+#include "DrawnPicture.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -24,51 +26,45 @@ const Line kLines[] = {{"System3x Editer VESK", 15, 20}, {"Addin PIXA", 21, 48}}
 
 QPixmap pixaIconPicture()
 {
-    QPixmap picture(32, 32);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A framed picture of hills under a sun, with a stack of sheets behind it.
-    p.setPen(QPen(QColor(60, 60, 90), 1));
-    p.setBrush(QColor(230, 230, 240));
-    p.drawRect(QRectF(6.5, 2.5, 23, 20));
-    p.setBrush(QColor(250, 250, 255));
-    p.drawRect(QRectF(2.5, 7.5, 24, 21));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(150, 200, 240));
-    p.drawRect(QRectF(4, 9, 21, 18));
-    p.setBrush(QColor(250, 200, 40));
-    p.drawEllipse(QPointF(19, 14), 3, 3);
-    QPainterPath hills;
-    hills.moveTo(4, 27);
-    hills.lineTo(10, 17);
-    hills.lineTo(15, 23);
-    hills.lineTo(19, 19);
-    hills.lineTo(25, 27);
-    hills.closeSubpath();
-    p.setBrush(QColor(60, 140, 70));
-    p.drawPath(hills);
-    return picture;
+    return ui::drawnPicture(32, 32, [](QPainter &p) {
+        // A framed picture of hills under a sun, with a stack of sheets behind it.
+        p.setPen(QPen(QColor(60, 60, 90), 1));
+        p.setBrush(QColor(230, 230, 240));
+        p.drawRect(QRectF(6.5, 2.5, 23, 20));
+        p.setBrush(QColor(250, 250, 255));
+        p.drawRect(QRectF(2.5, 7.5, 24, 21));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(150, 200, 240));
+        p.drawRect(QRectF(4, 9, 21, 18));
+        p.setBrush(QColor(250, 200, 40));
+        p.drawEllipse(QPointF(19, 14), 3, 3);
+        QPainterPath hills;
+        hills.moveTo(4, 27);
+        hills.lineTo(10, 17);
+        hills.lineTo(15, 23);
+        hills.lineTo(19, 19);
+        hills.lineTo(25, 27);
+        hills.closeSubpath();
+        p.setBrush(QColor(60, 140, 70));
+        p.drawPath(hills);
+    });
 }
 
 QPixmap embossedTitlePicture(const QColor &textColour)
 {
-    QPixmap picture(kWidth - 60, 56);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    for (const Line &line : kLines) {
-        QFont font(QStringLiteral("Arial Black"));
-        font.setPixelSize(line.pixelSize);
-        font.setBold(true);
-        font.setItalic(true);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.drawText(1, line.baseline, QString::fromLatin1(line.text));
-        p.setPen(textColour);
-        p.drawText(1, line.baseline - 1, QString::fromLatin1(line.text));
-    }
-    return picture;
+    return ui::drawnPicture(kWidth - 60, 56, [&](QPainter &p) {
+        for (const Line &line : kLines) {
+            QFont font(QStringLiteral("Arial Black"));
+            font.setPixelSize(line.pixelSize);
+            font.setBold(true);
+            font.setItalic(true);
+            p.setFont(font);
+            p.setPen(Qt::white);
+            p.drawText(1, line.baseline, QString::fromLatin1(line.text));
+            p.setPen(textColour);
+            p.drawText(1, line.baseline - 1, QString::fromLatin1(line.text));
+        }
+    });
 }
 
 TAbortForm1::TAbortForm1(QWidget *parent)

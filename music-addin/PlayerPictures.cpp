@@ -1,5 +1,9 @@
 #include "PlayerPictures.h"
 
+#include "DrawnPicture.h"
+
+#include "DrawnPicture.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -14,14 +18,11 @@ constexpr int kSide = 16;
 
 QIcon drawn(const std::function<void(QPainter &)> &draw)
 {
-    QPixmap pixmap(kSide, kSide);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x20, 0x20, 0x20));
-    draw(painter);
-    return QIcon(pixmap);
+    return QIcon(ui::drawnPicture(kSide, kSide, [&](QPainter &painter) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x20, 0x20, 0x20));
+        draw(painter);
+    }));
 }
 
 void triangle(QPainter &painter, qreal left, qreal right, bool pointsRight)
@@ -64,18 +65,15 @@ QIcon next()
 
 QPixmap aboutPicture()
 {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x1f, 0x3f, 0x8f));
-    p.drawEllipse(QRectF(4, 21, 9, 7));
-    p.drawEllipse(QRectF(18, 18, 9, 7));
-    p.drawRect(QRectF(11, 6, 2, 19));
-    p.drawRect(QRectF(25, 3, 2, 19));
-    p.drawPolygon(QPolygonF({QPointF(11, 6), QPointF(27, 3), QPointF(27, 8), QPointF(11, 11)}));
-    return pixmap;
+    return ui::drawnPicture(32, 32, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x1f, 0x3f, 0x8f));
+        p.drawEllipse(QRectF(4, 21, 9, 7));
+        p.drawEllipse(QRectF(18, 18, 9, 7));
+        p.drawRect(QRectF(11, 6, 2, 19));
+        p.drawRect(QRectF(25, 3, 2, 19));
+        p.drawPolygon(QPolygonF({QPointF(11, 6), QPointF(27, 3), QPointF(27, 8), QPointF(11, 11)}));
+    });
 }
 
 } // namespace pictures

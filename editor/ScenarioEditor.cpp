@@ -51,22 +51,13 @@ public:
     largeblocks::KeptBlocks *blocks = nullptr;
 
 protected:
-    // Typing, pasting and dropping may make the widget grow its buffers.
     bool event(QEvent *event) override
     {
-        const largeblocks::ZeroPageRelease grown(blocks);
-        const bool handled = QsciScintilla::event(event);
-        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod) && onEdit)
-            onEdit();
-        return handled;
+        return editing(event, [&] { return QsciScintilla::event(event); });
     }
     bool viewportEvent(QEvent *event) override
     {
-        const largeblocks::ZeroPageRelease grown(blocks);
-        const bool handled = QsciScintilla::viewportEvent(event);
-        if (event->type() == QEvent::Drop && onEdit)
-            onEdit();
-        return handled;
+        return editing(event, [&] { return QsciScintilla::viewportEvent(event); });
     }
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override
     {
@@ -120,6 +111,23 @@ protected:
             event->ignore();
         else
             QsciScintilla::dropEvent(event);
+    }
+
+private:
+    // Typing, pasting with the middle button and dropping may make the widget
+    // grow its buffers, and are edits.
+    template<typename Handle>
+    bool editing(QEvent *event, Handle handle)
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::InputMethod && type != QEvent::Drop
+            && type != QEvent::MouseButtonRelease)
+            return handle();
+        const largeblocks::ZeroPageRelease grown(blocks);
+        const bool handled = handle();
+        if (onEdit)
+            onEdit();
+        return handled;
     }
 };
 

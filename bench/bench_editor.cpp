@@ -5,7 +5,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_editor [MiB [where to keep the scenario]]
 //
-// Paging is measured up to 50 MiB.
+// Paging is measured up to 50 MiB, all the way from the top to the end up to
+// 20 MiB.
 #include "Application.h"
 #include "Childform.h"
 #include "Codec.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -186,21 +188,33 @@ int main(int argc, char **argv)
 
     // Page Down, each page drawn: a stretch from the top, and one from nine
     // tenths of the way down, as far as the view moves.
+    double slowestPage = 0;
     const auto pageDown = [&](int count) {
         auto *text = static_cast<QAbstractScrollArea *>(editor->focusProxy());
         int pages = 0;
+        slowestPage = 0;
         for (int before = -1; pages < count && text->verticalScrollBar()->value() != before; ++pages) {
             before = text->verticalScrollBar()->value();
+            QElapsedTimer page;
+            page.start();
             QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
             QCoreApplication::sendEvent(text, &key);
             editor->repaint();
+            slowestPage = std::max(slowestPage, page.nsecsElapsed() / 1e9);
         }
         return pages;
     };
     constexpr int kScrollPages = 200;
     constexpr int kTypings = 20;
-    int topPages = 0, endPages = 0;
-    double topScroll = 0, endScroll = 0, endTyping = 0;
+    int topPages = 0, endPages = 0, allPages = 0;
+    double topScroll = 0, endScroll = 0, endTyping = 0, allScroll = 0, allSlowest = 0;
+    // From the top to the end, page by page (a minute or so for 20 MiB).
+    if (mib <= 20) {
+        allScroll = bestSeconds(1, [&] { allPages = pageDown(std::numeric_limits<int>::max()); });
+        allSlowest = slowestPage;
+        editor->setCaretPosition(0);
+        editor->repaint();
+    }
     if (mib <= 50) {
         topScroll = bestSeconds(1, [&] { topPages = pageDown(kScrollPages); });
         editor->setCaretPosition(editor->length() / 10 * 9);
@@ -260,6 +274,9 @@ int main(int argc, char **argv)
     if (topPages)
         std::printf("Page Down, drawn, at the top:   %8.3f ms a page (%d pages); at nine tenths: %.3f ms (%d)\n",
                     topScroll * 1e3 / topPages, topPages, endScroll * 1e3 / std::max(endPages, 1), endPages);
+    if (allPages)
+        std::printf("Page Down from the top to the end: %d pages, %.3f ms a page, the slowest %.1f ms\n", allPages,
+                    allScroll * 1e3 / allPages, allSlowest * 1e3);
     if (topPages)
         std::printf("a key typed there, drawn:       %8.3f ms\n", endTyping * 1e3 / (2 * kTypings));
     std::printf("first letter typed and erased:  %8.3f ms\n", firstEdit * 1e3);

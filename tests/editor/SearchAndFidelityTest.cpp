@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <unistd.h>
@@ -88,9 +89,14 @@ TEST_F(MainWindowTest, MemoryThatAnEditFillsWithZerosIsGivenBackAndTheTextStays)
         QCoreApplication::sendEvent(editor->focusProxy(), &press);
     }
 
+    // Given back a while after the last edit.
     const qint64 before = residentBytes();
-    editor->releaseUnusedMemory();
+    QElapsedTimer waited;
+    waited.start();
+    while (before - residentBytes() < bytes.size() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_GE(before - residentBytes(), bytes.size());
+    EXPECT_GE(waited.elapsed(), 1500);
     form.Save1->trigger();
     EXPECT_EQ(testenv::readFile(file), bytes);
 }

@@ -9,12 +9,39 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+
 namespace {
 
 mode_t modeOf(const QString &path)
 {
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(AtomicFile, AFileIsReadWholeWhateverItsSizeSays)
+{
+    // A regular file is read at its size; a pipe says none and a file of
+    // /proc says 0, so their bytes come in a buffer that grows.
+    const QString folder = testenv::freshFolder(QStringLiteral("read"));
+    QByteArray bytes(300000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    const QString file = folder + QStringLiteral("/plain.bin");
+    testenv::writeFile(file, bytes);
+    EXPECT_EQ(atomicfile::readAll(file), bytes);
+
+    const QString pipe = folder + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::thread writer([&] {
+        QFile out(pipe);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+    });
+    EXPECT_EQ(atomicfile::readAll(pipe), bytes);
+    writer.join();
+
+    EXPECT_TRUE(atomicfile::readAll(QStringLiteral("/proc/self/status")).contains("VmRSS:"));
 }
 
 TEST(AtomicFile, ALockTakenOnNothingLeavesNothing)

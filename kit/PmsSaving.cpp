@@ -2,7 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Folders.h"
-#include "PmsEncoder.h"
+#include "PmsWriter.h"
 
 namespace pmssaving {
 

@@ -1,4 +1,4 @@
-#include "PmsEncoder.h"
+#include "PmsWriter.h"
 
 #include "Error.h"
 

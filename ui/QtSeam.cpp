@@ -1,4 +1,4 @@
-#include "QtSeam.h"
+#include "Seam.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -60,6 +60,22 @@ std::optional<QString> runFileDialog(QWidget *parent, const FileRequest &request
 
 } // namespace
 
+// The seam as the user sees it: Qt's message boxes and dialogs.
+class QtSeam : public Seam
+{
+public:
+    Answer message(QWidget *parent, const QString &caption, const QString &text, Buttons buttons,
+                   Icon icon) override;
+    std::optional<QString> openFile(QWidget *parent, const FileRequest &request) override;
+    std::optional<QString> saveFile(QWidget *parent, const FileRequest &request) override;
+    std::optional<QString> chooseFolder(QWidget *parent, const QString &title,
+                                        const QString &start) override;
+    std::optional<QString> prompt(QWidget *parent, const QString &caption, const QString &label,
+                                  const QString &defaultText) override;
+    bool print(QWidget *parent, QPrinter &printer) override;
+    int showModal(QDialog &form) override;
+};
+
 Answer QtSeam::message(QWidget *parent, const QString &caption, const QString &text,
                        Buttons buttons, Icon icon)
 {
@@ -105,6 +121,11 @@ bool QtSeam::print(QWidget *parent, QPrinter &printer)
 int QtSeam::showModal(QDialog &form)
 {
     return form.exec();
+}
+
+std::unique_ptr<Seam> qtSeam()
+{
+    return std::make_unique<QtSeam>();
 }
 
 } // namespace ui

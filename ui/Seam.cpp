@@ -1,7 +1,6 @@
 #include "Seam.h"
 
 #include "Error.h"
-#include "QtSeam.h"
 
 #include <QApplication>
 
@@ -10,7 +9,7 @@ namespace ui {
 namespace {
 std::unique_ptr<Seam> &current()
 {
-    static std::unique_ptr<Seam> implementation = std::make_unique<QtSeam>();
+    static std::unique_ptr<Seam> implementation = qtSeam();
     return implementation;
 }
 } // namespace

@@ -51,6 +51,8 @@ public:
 };
 
 Seam &seam();
+// Qt's own message boxes and dialogs: the seam until another is installed.
+std::unique_ptr<Seam> qtSeam();
 // Installs an implementation and returns the one it replaced.
 std::unique_ptr<Seam> install(std::unique_ptr<Seam> implementation);
 

@@ -4,8 +4,7 @@
 #include "CutTextToolTips.h"
 #include "ExplorerTree.h"
 #include "IndexList.h"
-#include "KeyboardClicks.h"
-#include "Mainform.h"
+#include "Seam.h"
 #include "SettingsFile.h"
 
 #include <QListWidget>
@@ -24,13 +23,13 @@ constexpr int WidestBand = 480;
 const QString BandSection = QStringLiteral("VESK");
 const QString BandWidthKey = QStringLiteral("ExplorerWidth");
 
-void keepBandWidth(TMainForm1 &form)
+void keepBandWidth(QWidget &band, const QString &settingsFolder)
 {
-    auto *edge = new BandEdge(*form.CoolBar1, NarrowestBand, WidestBand, [&form](int width) {
-        ui::guarded([&] { SettingsFile(form.SettingsFolder).writeInteger(BandSection, BandWidthKey, width); });
+    auto *edge = new BandEdge(band, NarrowestBand, WidestBand, [settingsFolder](int width) {
+        ui::guarded([&] { SettingsFile(settingsFolder).writeInteger(BandSection, BandWidthKey, width); });
     });
-    const SettingsFile settings(form.SettingsFolder);
-    form.CoolBar1->setFixedWidth(edge->bounded(settings.readInteger(BandSection, BandWidthKey, StartingBandWidth)));
+    const SettingsFile settings(settingsFolder);
+    band.setFixedWidth(edge->bounded(settings.readInteger(BandSection, BandWidthKey, StartingBandWidth)));
 }
 
 QTreeWidgetItem *makeItem(const char *caption, int rowNumber)
@@ -87,16 +86,13 @@ QTreeWidgetItem *treeItem(const QTreeWidget &tree, int rowNumber)
     return category->child(rowNumber - treeRowNumber(category) - 1);
 }
 
-void setUpExplorer(TMainForm1 &form)
+void setUpExplorer(QWidget &band, QTabWidget &pages, QTreeWidget &tree, QListWidget &list,
+                   const QString &settingsFolder)
 {
-    fillCommandTree(*form.Outline1);
-    fillIndexList(*form.ListBox1);
-    form.PageControl1->setCurrentIndex(0);
-    CutTextToolTips::install(*form.Outline1);
-    CutTextToolTips::install(*form.ListBox1);
-    new KeyboardClicks(*form.Outline1, ui::handler(&form, &TMainForm1::Outline1Click),
-                       ui::handler(&form, &TMainForm1::Outline1DblClick));
-    new KeyboardClicks(*form.ListBox1, ui::handler(&form, &TMainForm1::ListBox1Click),
-                       ui::handler(&form, &TMainForm1::ListBox1DblClick));
-    keepBandWidth(form);
+    fillCommandTree(tree);
+    fillIndexList(list);
+    pages.setCurrentIndex(0);
+    CutTextToolTips::install(tree);
+    CutTextToolTips::install(list);
+    keepBandWidth(band, settingsFolder);
 }

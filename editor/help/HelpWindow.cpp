@@ -1,9 +1,9 @@
 #include "HelpWindow.h"
 
 #include "HelpManual.h"
-#include "Mainform.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMainWindow>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +36,20 @@ QString problemPage(const QString &fileName, help::Problem problem, const QStrin
                     .arg(detail.toHtmlEscaped());
     }
     return html + QStringLiteral("</body></html>");
+}
+
+// The editor's main window: the one shown, when there are several.
+const QWidget *editorWindow()
+{
+    const QWidget *found = nullptr;
+    for (const QWidget *window : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<const QMainWindow *>(window))
+            continue;
+        if (window->isVisible())
+            return window;
+        found = window;
+    }
+    return found;
 }
 
 } // namespace
@@ -125,8 +139,8 @@ void HelpWindow::bringUp()
 {
     // Left to the window system, a window of its own opens at the screen's
     // corner, far from the editor it belongs to.
-    if (!isVisible() && MainForm1)
-        move(centredOver(*MainForm1));
+    if (const QWidget *editor = editorWindow(); editor && !isVisible())
+        move(centredOver(*editor));
     show();
     raise();
     activateWindow();

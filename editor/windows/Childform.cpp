@@ -3,7 +3,6 @@
 #include "AtomicFile.h"
 #include "Etc.h"
 #include "Folders.h"
-#include "Mainform.h"
 #include "ScenarioEditor.h"
 #include "Seam.h"
 #include "ToolBarPictures.h"
@@ -16,8 +15,8 @@ QString TChildForm1::fileFilter()
     return QStringLiteral("シナリオファイル (*.adv);;すべてのファイル (*)");
 }
 
-TChildForm1::TChildForm1(TMainForm1 *mainForm)
-    : m_main(mainForm)
+TChildForm1::TChildForm1(QWidget *parent)
+    : QMdiSubWindow(parent)
     , m_editor(new ScenarioEditor(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -30,16 +29,16 @@ TChildForm1::TChildForm1(TMainForm1 *mainForm)
     // current document, whichever window it was opened in.
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("PopupMenu1"));
-    menu->addAction(QStringLiteral("切り取り(&C)"), this, ui::handler(m_main, &TMainForm1::Cut1Click));
-    menu->addAction(QStringLiteral("コピー(&P)"), this, ui::handler(m_main, &TMainForm1::Copy1Click));
-    menu->addAction(QStringLiteral("貼り付け(&V)"), this, ui::handler(m_main, &TMainForm1::Paste1Click));
+    menu->addAction(QStringLiteral("切り取り(&C)"), this, &TChildForm1::cutRequested);
+    menu->addAction(QStringLiteral("コピー(&P)"), this, &TChildForm1::copyRequested);
+    menu->addAction(QStringLiteral("貼り付け(&V)"), this, &TChildForm1::pasteRequested);
     connect(m_editor, &ScenarioEditor::contextMenuRequested, menu,
             [menu](const QPoint &at) { menu->popup(at); });
 }
 
 TChildForm1::~TChildForm1()
 {
-    m_main->forgetDocument(this);
+    emit gone(this);
 }
 
 void TChildForm1::loadFile(const QString &path)
@@ -87,7 +86,7 @@ bool TChildForm1::mayClose()
 {
     if (!m_editor->isModified())
         return true;
-    switch (m_main->askToSave(FilePath)) {
+    switch (askToSave()) {
     case ui::Answer::Yes:
         // Only a save that took place lets the edits go: a cancelled dialog
         // keeps the window open, and a failed write throws.
@@ -100,9 +99,15 @@ bool TChildForm1::mayClose()
     }
 }
 
+ui::Answer TChildForm1::askToSave()
+{
+    return ui::message(window(), QStringLiteral("VESK"), FilePath + QStringLiteral("への変更を保存しますか？"),
+                       ui::Buttons::YesNoCancel, ui::Icon::Question);
+}
+
 bool TChildForm1::FormClose()
 {
-    m_main->closeSearchDialogs();
+    emit closeRequested();
     return mayClose();
 }
 
@@ -113,7 +118,7 @@ void TChildForm1::closeEvent(QCloseEvent *event)
     if (allowed) {
         // The window is gone for the main window now, not when Qt gets
         // round to deleting it.
-        m_main->forgetDocument(this);
+        emit gone(this);
         QMdiSubWindow::closeEvent(event);
     }
     else

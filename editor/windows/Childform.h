@@ -1,19 +1,21 @@
 #pragma once
 
+#include "Seam.h"
+
 #include <QMdiSubWindow>
 #include <QString>
 
 class ScenarioEditor;
-class TMainForm1;
 
 // A document window: one scenario source, its file path, and the save and
 // close questions. The main window's document commands act on the newest
-// of these (TMainForm1::ChildForm1()).
+// of these (TMainForm1::ChildForm1()); the window tells what happens to it
+// through its signals and leaves the rest to the main window.
 class TChildForm1 : public QMdiSubWindow
 {
     Q_OBJECT
 public:
-    explicit TChildForm1(TMainForm1 *mainForm);
+    explicit TChildForm1(QWidget *parent = nullptr);
     ~TChildForm1() override;
 
     // The full path of the file, or for a new document its caption; set to
@@ -40,14 +42,27 @@ public:
     // The save question of every way of closing: true when the text is
     // unmodified, was saved, or the user lets its edits go.
     bool mayClose();
+    // "<path>への変更を保存しますか？" with Yes, No and Cancel.
+    ui::Answer askToSave();
     // The window's own close (close box, system close): the save question.
     // Returns true when the window may close.
     bool FormClose();
+
+signals:
+    // The items of the window's context menu, which run the main window's
+    // edit commands.
+    void cutRequested();
+    void copyRequested();
+    void pasteRequested();
+    // The window's own close was asked for, before its save question.
+    void closeRequested();
+    // The window closed or is being destroyed: it is no document any more.
+    // Sent once or twice; the second time changes nothing.
+    void gone(TChildForm1 *document);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    TMainForm1 *m_main;
     ScenarioEditor *m_editor;
 };

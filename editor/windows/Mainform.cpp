@@ -9,10 +9,12 @@
 #include "Folders.h"
 #include "Hedlist.h"
 #include "Hedsource.h"
+#include "KeyboardClicks.h"
 #include "ScenarioEditor.h"
 #include "SearchDialogs.h"
 #include "Setform.h"
 #include "SettingsFile.h"
+#include "Tiling.h"
 #include "ToolBarPictures.h"
 
 #include <QAbstractEventDispatcher>
@@ -101,30 +103,11 @@ TMainForm1::TMainForm1(QWidget *parent)
 
 TMainForm1::~TMainForm1()
 {
-    // Documents go first, while the list they leave is still here.
-    for (TChildForm1 *document : documents())
-        delete document;
+    // Documents go first, while the list they leave is still here; so do
+    // those closed but not yet deleted.
+    qDeleteAll(findChildren<TChildForm1 *>());
     if (MainForm1 == this)
         MainForm1 = nullptr;
-}
-
-void TMainForm1::readSettings()
-{
-    SettingsFolder = folders::withSeparator(QDir::currentPath());
-    const SettingsFile settings(SettingsFolder);
-    const QString section = QStringLiteral("VESK");
-    InsertNewline = settings.readBool(section, QStringLiteral("Next"), false);
-    AssociateAdv = settings.readBool(section, QStringLiteral(".ADV"), false);
-    FlatToolBar = settings.readBool(section, QStringLiteral("Flat"), true);
-    CompilerPath = settings.readText(section, QStringLiteral("Compile"));
-    LinkerPath = settings.readText(section, QStringLiteral("Link"));
-    DecoderPath = settings.readText(section, QStringLiteral("Decoad"));
-    DirHedPath = settings.readText(section, QStringLiteral("DIR.HED"));
-    KitKind = settings.readInteger(section, QStringLiteral("System"), 0);
-    SyntaxColouring = settings.readBool(section, QStringLiteral("SyntaxColor"), true);
-    // The settings file keeps its value until the settings dialog saves.
-    if (AssociateAdv && !association::isAdvAssociated())
-        AssociateAdv = false;
 }
 
 void TMainForm1::buildActions()
@@ -349,7 +332,12 @@ void TMainForm1::buildPanels()
     connect(Outline1, &QTreeWidget::itemDoubleClicked, this, ui::handler(this, &TMainForm1::Outline1DblClick));
     connect(ListBox1, &QListWidget::itemClicked, this, ui::handler(this, &TMainForm1::ListBox1Click));
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, ui::handler(this, &TMainForm1::ListBox1DblClick));
-    setUpExplorer(*this);
+    // The keyboard clicks and double-clicks rows as the mouse does.
+    new KeyboardClicks(*Outline1, ui::handler(this, &TMainForm1::Outline1Click),
+                       ui::handler(this, &TMainForm1::Outline1DblClick));
+    new KeyboardClicks(*ListBox1, ui::handler(this, &TMainForm1::ListBox1Click),
+                       ui::handler(this, &TMainForm1::ListBox1DblClick));
+    setUpExplorer(*CoolBar1, *PageControl1, *Outline1, *ListBox1, SettingsFolder);
 }
 
 void TMainForm1::applyFlatToolBar()
@@ -384,7 +372,12 @@ int TMainForm1::documentCount() const
 
 TChildForm1 *TMainForm1::createDocument()
 {
-    auto *document = new TChildForm1(this);
+    auto *document = new TChildForm1;
+    connect(document, &TChildForm1::cutRequested, this, ui::handler(this, &TMainForm1::Cut1Click));
+    connect(document, &TChildForm1::copyRequested, this, ui::handler(this, &TMainForm1::Copy1Click));
+    connect(document, &TChildForm1::pasteRequested, this, ui::handler(this, &TMainForm1::Paste1Click));
+    connect(document, &TChildForm1::closeRequested, this, &TMainForm1::closeSearchDialogs);
+    connect(document, &TChildForm1::gone, this, &TMainForm1::forgetDocument);
     m_maximizeNextActive = false;   // a new window takes the state its opener gives it
     document->editor()->setColouring(SyntaxColouring);
     m_documents.append(document);
@@ -473,12 +466,6 @@ void TMainForm1::Open1Click()
     TChildForm1 *document = createDocument();
     document->loadFile(*path);
     document->showMaximized();
-}
-
-ui::Answer TMainForm1::askToSave(const QString &filePath)
-{
-    return ui::message(this, QStringLiteral("VESK"), filePath + QStringLiteral("への変更を保存しますか？"),
-                       ui::Buttons::YesNoCancel, ui::Icon::Question);
 }
 
 bool TMainForm1::closeDocumentAsking(TChildForm1 *document)
@@ -662,43 +649,30 @@ void TMainForm1::Cascade1Click()
 
 void TMainForm1::Tile1Click()
 {
-    tile(Qt::Vertical);
+    tileSubWindows(*MdiArea1, Qt::Vertical);
 }
 
 void TMainForm1::Tile2Click()
 {
-    tile(Qt::Horizontal);
-}
-
-// Qt's own tiling makes a grid; these are the two tilings of the platform's
-// frame: Vertical stacks full-width windows one above the other, Horizontal
-// puts full-height windows side by side. Minimized windows keep their place.
-void TMainForm1::tile(Qt::Orientation stacking)
-{
-    QList<QMdiSubWindow *> windows;
-    const QList<QMdiSubWindow *> stacked = MdiArea1->subWindowList(QMdiArea::StackingOrder);
-    for (auto it = stacked.crbegin(); it != stacked.crend(); ++it)
-        if ((*it)->isVisible() && !(*it)->isMinimized())
-            windows.append(*it);
-    if (windows.isEmpty())
-        return;
-    const QRect area = MdiArea1->viewport()->rect();
-    const int count = int(windows.size());
-    const int extent = stacking == Qt::Vertical ? area.height() : area.width();
-    for (int i = 0; i < count; ++i) {
-        const int from = extent * i / count;
-        const int to = extent * (i + 1) / count;
-        QMdiSubWindow *window = windows[i];
-        if (window->isMaximized())
-            window->showNormal();
-        window->setGeometry(stacking == Qt::Vertical ? QRect(0, from, area.width(), to - from)
-                                                     : QRect(from, 0, to - from, area.height()));
-    }
+    tileSubWindows(*MdiArea1, Qt::Horizontal);
 }
 
 void TMainForm1::P1Click()
 {
     ui::seam().showModal(*m_setForm);
+}
+
+void TMainForm1::connectSettingsDialog()
+{
+    connect(m_setForm, &TSetForm1::settingsSaved, this, &TMainForm1::applyFlatToolBar);
+    connect(m_setForm, &TSetForm1::headerListRequested, this, [this](const QString &hedFileName) {
+        m_headerList->HedFileName = hedFileName;
+        ui::guarded([this] { ui::seam().showModal(*m_headerList); });
+    });
+    connect(m_setForm, &TSetForm1::sourceListRequested, this, [this](const QString &hedFileName) {
+        m_headerSource->HedFileName = hedFileName;
+        ui::guarded([this] { ui::seam().showModal(*m_headerSource); });
+    });
 }
 
 // --- Drops -------------------------------------------------------------------
@@ -734,8 +708,9 @@ TMainForm1 *createForms()
     auto *main = new TMainForm1;
     main->m_abortForm = new TAbortForm1(main);
     main->m_commandForm = new TCommandForm1(main);
-    main->m_setForm = new TSetForm1(main);
+    main->m_setForm = new TSetForm1(*main, main);
     main->m_headerSource = new TVeskHeaderSource1(main);
     main->m_headerList = new TVeskHeaderList1(main);
+    main->connectSettingsDialog();
     return main;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Seam.h"
+#include "EditorSettings.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -34,28 +34,15 @@ namespace kitoutput { struct Place; }
 
 // The editor's frame: menus, tool bar, command explorer, help pane and the
 // area the document windows live in. It holds the settings values that the
-// other windows read, the current command of the catalogue, and the list of
-// open documents, the newest of which is the current document.
-class TMainForm1 : public QMainWindow
+// other windows read (EditorSettings), the current command of the catalogue,
+// and the list of open documents, the newest of which is the current document.
+class TMainForm1 : public QMainWindow, public EditorSettings
 {
     Q_OBJECT
 public:
     // Reads the settings from the working folder's Vesk.ini (FormCreate).
     explicit TMainForm1(QWidget *parent = nullptr);
     ~TMainForm1() override;
-
-    // --- Settings values, section "VESK" of Vesk.ini -------------------
-    bool InsertNewline = false;   // "Next"
-    bool AssociateAdv = false;    // ".ADV"
-    bool FlatToolBar = true;      // "Flat"
-    QString CompilerPath;         // "Compile"
-    QString LinkerPath;           // "Link"
-    QString DecoderPath;          // "Decoad"
-    QString DirHedPath;           // "DIR.HED"
-    int KitKind = 0;              // "System": 0 none, 1 System35, 2 System36, 3 System38
-    bool SyntaxColouring = true;  // "SyntaxColor", a key of the editor's own
-    // The working folder at start, ending in one separator; fixed for the run.
-    QString SettingsFolder;
 
     // --- The current command of the catalogue ---------------------------
     QString CommandMnemonic;
@@ -212,25 +199,22 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    friend class TChildForm1;
     void buildActions();
     void buildMenus();
     void buildToolBar();
     void buildPanels();
     void buildKitOutput();
-    void readSettings();
     TChildForm1 *createDocument();
+    // The settings dialog's requests: its header editors, the tool bar's look.
+    void connectSettingsDialog();
     void forgetDocument(TChildForm1 *document);
     void keepMaximized(QMdiSubWindow *activated);
     void closeSearchDialogs();
-    // "<path>への変更を保存しますか？" with Yes, No and Cancel.
-    ui::Answer askToSave(const QString &filePath);
     // Destroys the document after the save question; false when it stays
     // open (the user cancelled the question or the save). A failed save
     // throws and keeps the window.
     bool closeDocumentAsking(TChildForm1 *document);
     void replaceAllInCurrent();
-    void tile(Qt::Orientation stacking);
     // Runs the find step with the options and text of a find or replace dialog.
     void findStep(FindDialog *dialog);
 

@@ -1,11 +1,9 @@
 #include "Setform.h"
 
-#include "FileAssociation.h"
+#include "EditorSettings.h"
 #include "Etc.h"
-#include "Hedlist.h"
-#include "Hedsource.h"
+#include "FileAssociation.h"
 #include "Kit.h"
-#include "Mainform.h"
 #include "Seam.h"
 #include "SettingsFile.h"
 
@@ -59,9 +57,9 @@ QPushButton *pushButton(QWidget *parent, const QString &caption, const QRect &ge
 
 } // namespace
 
-TSetForm1::TSetForm1(TMainForm1 *mainForm)
-    : QDialog(mainForm)
-    , m_mainForm(mainForm)
+TSetForm1::TSetForm1(EditorSettings &settings, QWidget *parent)
+    : QDialog(parent)
+    , m_settings(settings)
 {
     setObjectName(QStringLiteral("SetForm1"));
     setWindowTitle(QStringLiteral("VESK設定"));
@@ -164,11 +162,6 @@ void TSetForm1::buildControls()
     connect(BitBtn4, &QPushButton::clicked, this, ui::handler(this, &TSetForm1::BitBtn4Click));
 }
 
-TMainForm1 &TSetForm1::mainForm() const
-{
-    return *m_mainForm;
-}
-
 QRadioButton *TSetForm1::radioOfKit(int kitTag) const
 {
     for (std::size_t i = 0; i < kKits.size(); ++i)
@@ -196,27 +189,26 @@ void TSetForm1::showEvent(QShowEvent *event)
 
 void TSetForm1::FormShow()
 {
-    TMainForm1 &main = mainForm();
     for (std::size_t i = 0; i < kKits.size(); ++i)
         m_kitRadios[i]->setEnabled(isKitInstalled(kKits[i]));
 
     // Checking a radio that is not yet checked reads its kit, as a click does.
-    if (QRadioButton *radio = radioOfKit(main.KitKind))
+    if (QRadioButton *radio = radioOfKit(m_settings.KitKind))
         radio->setChecked(true);
 
-    const SettingsFile settings(main.SettingsFolder);
+    const SettingsFile settings(m_settings.SettingsFolder);
     PmssPath = settings.readText(kSection, QStringLiteral("Pmss"));
-    if (!main.DirHedPath.isEmpty())
+    if (!m_settings.DirHedPath.isEmpty())
         setHeaderEditorsEnabled(true);
 
     Edit1->setText(settings.readText(kSection, QStringLiteral("DIR.HED")));
-    main.DirHedPath = Edit1->text();   // also when the text did not change
+    m_settings.DirHedPath = Edit1->text();   // also when the text did not change
     if (!Edit1->text().isEmpty() && !QFileInfo::exists(Edit1->text())) {
         ui::message(this, QStringLiteral("警告"),
                     QStringLiteral("DIR.HEDファイルアドレスが変更されているか、削除されているので再設定が必要です。"),
                     ui::Buttons::Ok, ui::Icon::Warning);
         Edit1->clear();
-        main.DirHedPath.clear();
+        m_settings.DirHedPath.clear();
         setHeaderEditorsEnabled(false);
     }
     Edit2->setText(PmssPath);
@@ -226,10 +218,9 @@ void TSetForm1::FormShow()
 // header editors close would throw away ticks the user has not confirmed.
 void TSetForm1::FormActivate()
 {
-    const TMainForm1 &main = mainForm();
-    CheckBox1->setChecked(main.InsertNewline);
-    CheckBox2->setChecked(main.AssociateAdv);
-    CheckBox3->setChecked(main.FlatToolBar);
+    CheckBox1->setChecked(m_settings.InsertNewline);
+    CheckBox2->setChecked(m_settings.AssociateAdv);
+    CheckBox3->setChecked(m_settings.FlatToolBar);
 }
 
 void TSetForm1::RadioButton1Click(int kitTag)
@@ -237,16 +228,15 @@ void TSetForm1::RadioButton1Click(int kitTag)
     const KitDefinition *kit = kitOfTag(kitTag);
     if (!kit)
         return;
-    TMainForm1 &main = mainForm();
-    readKitTools(*kit, main.CompilerPath, main.LinkerPath, main.DecoderPath);
-    checkToolFile(main.CompilerPath, Button1);
-    checkToolFile(main.LinkerPath, Button3);
-    checkToolFile(main.DecoderPath, Button2);
+    readKitTools(*kit, m_settings.CompilerPath, m_settings.LinkerPath, m_settings.DecoderPath);
+    checkToolFile(m_settings.CompilerPath, Button1);
+    checkToolFile(m_settings.LinkerPath, Button3);
+    checkToolFile(m_settings.DecoderPath, Button2);
 }
 
 void TSetForm1::Edit1Change()
 {
-    mainForm().DirHedPath = Edit1->text();
+    m_settings.DirHedPath = Edit1->text();
 }
 
 void TSetForm1::Button4Click()
@@ -261,7 +251,7 @@ void TSetForm1::Button4Click()
     ClearReadOnly(fullPath);
     Edit1->setText(fullPath);
     setHeaderEditorsEnabled(true);
-    mainForm().DirHedPath = Edit1->text();
+    m_settings.DirHedPath = Edit1->text();
 }
 
 void TSetForm1::Button5Click()
@@ -275,16 +265,12 @@ void TSetForm1::Button5Click()
 
 void TSetForm1::BitBtn1Click()
 {
-    TVeskHeaderList1 *editor = mainForm().VeskHeaderList1();
-    editor->HedFileName = Edit1->text();
-    ui::seam().showModal(*editor);
+    emit headerListRequested(Edit1->text());
 }
 
 void TSetForm1::BitBtn2Click()
 {
-    TVeskHeaderSource1 *editor = mainForm().VeskHeaderSource1();
-    editor->HedFileName = Edit1->text();
-    ui::seam().showModal(*editor);
+    emit sourceListRequested(Edit1->text());
 }
 
 void TSetForm1::showToolPath(const QString &path)
@@ -292,9 +278,9 @@ void TSetForm1::showToolPath(const QString &path)
     ui::message(this, QStringLiteral("情報"), path, ui::Buttons::Ok, ui::Icon::Information);
 }
 
-void TSetForm1::Button1Click() { showToolPath(mainForm().CompilerPath); }
-void TSetForm1::Button2Click() { showToolPath(mainForm().DecoderPath); }
-void TSetForm1::Button3Click() { showToolPath(mainForm().LinkerPath); }
+void TSetForm1::Button1Click() { showToolPath(m_settings.CompilerPath); }
+void TSetForm1::Button2Click() { showToolPath(m_settings.DecoderPath); }
+void TSetForm1::Button3Click() { showToolPath(m_settings.LinkerPath); }
 
 void TSetForm1::BitBtn3Click()
 {
@@ -311,29 +297,28 @@ void TSetForm1::BitBtn3Click()
 
 void TSetForm1::saveSettings()
 {
-    TMainForm1 &main = mainForm();
-    int kitKind = main.KitKind;
+    int kitKind = m_settings.KitKind;
     for (std::size_t i = 0; i < kKits.size(); ++i)
         if (m_kitRadios[i]->isChecked())
             kitKind = kKits[i].tag;
     // One change of the file: a value it cannot hold leaves it as it was.
-    SettingsFile(main.SettingsFolder)
+    SettingsFile(m_settings.SettingsFolder)
         .writeTexts(kSection, {
                                   {QStringLiteral("Next"), SettingsFile::boolText(CheckBox1->isChecked())},
                                   {QStringLiteral(".ADV"), SettingsFile::boolText(CheckBox2->isChecked())},
                                   {QStringLiteral("Flat"), SettingsFile::boolText(CheckBox3->isChecked())},
-                                  {QStringLiteral("DIR.HED"), main.DirHedPath},
-                                  {QStringLiteral("Compile"), main.CompilerPath},
-                                  {QStringLiteral("Link"), main.LinkerPath},
-                                  {QStringLiteral("Decoad"), main.DecoderPath},
+                                  {QStringLiteral("DIR.HED"), m_settings.DirHedPath},
+                                  {QStringLiteral("Compile"), m_settings.CompilerPath},
+                                  {QStringLiteral("Link"), m_settings.LinkerPath},
+                                  {QStringLiteral("Decoad"), m_settings.DecoderPath},
                                   {QStringLiteral("Pmss"), Edit2->text()},
                                   {QStringLiteral("System"), QString::number(kitKind)},
                               });
-    main.KitKind = kitKind;
+    m_settings.KitKind = kitKind;
 
-    main.InsertNewline = CheckBox1->isChecked();
-    main.AssociateAdv = CheckBox2->isChecked();
-    main.FlatToolBar = CheckBox3->isChecked();
+    m_settings.InsertNewline = CheckBox1->isChecked();
+    m_settings.AssociateAdv = CheckBox2->isChecked();
+    m_settings.FlatToolBar = CheckBox3->isChecked();
 
     // The association starts the program that is running now, wherever the
     // working folder happens to be.
@@ -342,7 +327,7 @@ void TSetForm1::saveSettings()
     else
         association::removeAdvAssociation();
 
-    main.applyFlatToolBar();
+    emit settingsSaved();
 }
 
 void TSetForm1::BitBtn4Click()

@@ -11,17 +11,18 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class TMainForm1;
+struct EditorSettings;
 struct KitDefinition;
 
 // The settings dialog: which development kit to use, where DIR.HED and the
 // PMS saver lie, the three options, and the association of scenario files.
-// It works on the main window's settings values; OK writes them to Vesk.ini.
+// It works on the editor's settings values; OK writes them to Vesk.ini. The
+// header editors and the tool bar are the main window's, asked for by signal.
 class TSetForm1 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TSetForm1(TMainForm1 *mainForm);
+    TSetForm1(EditorSettings &settings, QWidget *parent = nullptr);
 
     // The kit's PMS saver; only the settings file keeps it between runs.
     QString PmssPath;
@@ -67,17 +68,23 @@ public:
     void BitBtn3Click();
     void BitBtn4Click();
 
+signals:
+    // "Dir.Hed編集" and "ソースリスト編集": the header editor for this DIR.HED.
+    void headerListRequested(const QString &hedFileName);
+    void sourceListRequested(const QString &hedFileName);
+    // OK wrote the values; the tool bar takes its look from them.
+    void settingsSaved();
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildControls();
-    TMainForm1 &mainForm() const;
     QRadioButton *radioOfKit(int kitTag) const;
     void setHeaderEditorsEnabled(bool enabled);
     void showToolPath(const QString &path);
     void saveSettings();
 
-    TMainForm1 *m_mainForm;
+    EditorSettings &m_settings;
     std::array<QRadioButton *, 3> m_kitRadios{};
 };

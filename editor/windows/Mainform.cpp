@@ -5,7 +5,6 @@
 #include "Commandform.h"
 #include "ExplorerView.h"
 #include "Etc.h"
-#include "FileAssociation.h"
 #include "Folders.h"
 #include "Hedlist.h"
 #include "Hedsource.h"
@@ -13,7 +12,6 @@
 #include "ScenarioEditor.h"
 #include "SearchDialogs.h"
 #include "Setform.h"
-#include "SettingsFile.h"
 #include "Tiling.h"
 #include "ToolBarPictures.h"
 
@@ -21,7 +19,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QDropEvent>

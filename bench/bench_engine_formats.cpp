@@ -3,9 +3,12 @@
 //   engine-pictures.spi, beside QImage decoding a PNG of the same picture;
 // - listing an ALD of 10,000 members through ald.spi;
 // - vesk-pmss on 200 pictures of 640 × 480 (time per picture, sizes beside
-//   BMP and PNG).
+//   BMP and PNG);
+// - vesk-link on 10,000 small members and on 500 members of 1 MiB (time and
+//   page faults per run).
 #include "AldWriter.h"
 #include "EngineSamples.h"
+#include "HeaderFile.h"
 #include "PmsSaving.h"
 #include "spi.h"
 
@@ -82,6 +85,13 @@ double childrenCpuMs()
     getrusage(RUSAGE_CHILDREN, &r);
     return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3
            + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+long childrenMinorFaults()
+{
+    rusage r{};
+    getrusage(RUSAGE_CHILDREN, &r);
+    return r.ru_minflt;
 }
 
 // Wall clock (best and median) and processor time (best) of n runs, in
@@ -225,12 +235,62 @@ void saverFigures(const QString &folder, bool eightBit)
                 double(pmsBytes) / double(pngBytes));
 }
 
+// Objects in a folder, the linker header listing them all in volume 1 and
+// the base header naming it; vesk-link is run on it a few times.
+void linkFigure(const QString &folder, int members, int bytesEach)
+{
+    const QString objects = folder + QStringLiteral("/obj");
+    QDir().mkpath(objects);
+    QByteArray data(bytesEach, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7 + i / 4096);
+    QStringList lines;
+    for (int i = 0; i < members; ++i) {
+        const QString name = QStringLiteral("M%1.DAT").arg(i, 5, 10, QLatin1Char('0'));
+        data[0] = char(i);
+        QFile file(objects + u'/' + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(data);
+        lines << QStringLiteral("1,") + name;
+    }
+    header::writeLines(objects + QStringLiteral("/LINK.HED"), lines);
+    const QString base = folder + QStringLiteral("/DIR.HED");
+    header::writeLines(base, {QStringLiteral("#NL"), objects + QStringLiteral("/LINK.HED"), objects + u'/',
+                              folder + QStringLiteral("/OUT_GA.ALD"), QStringLiteral("AUTO")});
+
+    constexpr int kRuns = 5;
+    std::vector<double> ms;
+    const double startCpu = childrenCpuMs();
+    const long startFaults = childrenMinorFaults();
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        if (QProcess::execute(QStringLiteral(VESK_BIN_DIR "/vesk-link"), {base}) != 0)
+            std::abort();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("  %d members of %d bytes (archive %lld bytes): wall best %.1f / median %.1f ms, processor %.1f ms, "
+                "%ld minor page faults a run\n",
+                members, bytesEach, (long long)QFile(folder + QStringLiteral("/OUT_GA.ALD")).size(), ms.front(),
+                ms[ms.size() / 2], (childrenCpuMs() - startCpu) / kRuns, (childrenMinorFaults() - startFaults) / kRuns);
+}
+
+void linkFigures(const QString &folder)
+{
+    std::printf("\nvesk-link, process start included (of 5 runs):\n");
+    QDir().mkpath(folder + QStringLiteral("/small"));
+    QDir().mkpath(folder + QStringLiteral("/large"));
+    linkFigure(folder + QStringLiteral("/small"), 10000, 200);
+    linkFigure(folder + QStringLiteral("/large"), 500, 1 << 20);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // An argument names the one figure to take: decode, list or save.
+    // An argument names the one figure to take: decode, list, save or link.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QTemporaryDir folder;
     if (only.isEmpty() || only == u"decode")
@@ -243,5 +303,7 @@ int main(int argc, char **argv)
         saverFigures(folder.path() + QStringLiteral("/24"), false);
         saverFigures(folder.path() + QStringLiteral("/8"), true);
     }
+    if (only.isEmpty() || only == u"link")
+        linkFigures(folder.path());
     return 0;
 }

@@ -66,7 +66,7 @@ std::string::size_type letterBeforeExtension(const std::string &path)
     const auto slash = path.rfind('/');
     const auto nameStart = slash == std::string::npos ? 0 : slash + 1;
     const auto dot = path.rfind('.');
-    const auto end = dot != std::string::npos && dot > nameStart ? dot : path.size();
+    const auto end = dot != std::string::npos && dot >= nameStart ? dot : path.size();
     return end > nameStart ? end - 1 : std::string::npos;
 }
 

@@ -77,10 +77,13 @@ struct Volume
 };
 
 // The volume number a file name gives by the letter before its extension
-// (a/A = 1 … z/Z = 26), 0 when that character is no letter.
+// (a/A = 1 … z/Z = 26), 0 when that character is no letter. The extension
+// runs from the name's last dot, even when that dot begins the name (".ald"
+// has no letter before it).
 int volumeOfName(const std::string &path);
 // The file name of volume `id` of the set whose volume file is `path`: its
-// letter before the extension replaced, keeping its case.
+// letter before the extension replaced, keeping its case; empty when the
+// name has no character there or id is not 1 … 26.
 std::string volumeName(const std::string &path, int id);
 
 // Reads the footer, link table and member records of one volume file.

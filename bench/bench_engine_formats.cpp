@@ -6,7 +6,7 @@
 //   BMP and PNG);
 // - vesk-link on 10,000 small members and on 500 members of 1 MiB (time and
 //   page faults per run).
-#include "AldWriter.h"
+#include "Ald.h"
 #include "EngineSamples.h"
 #include "HeaderFile.h"
 #include "PmsSaving.h"
@@ -61,6 +61,12 @@ QImage scene(int width, int height, unsigned seed)
         }
     }
     return image;
+}
+
+QByteArray pmsOf(const bmpfile::Bitmap &bitmap)
+{
+    const std::vector<uint8_t> pms = pmssaving::encode(bitmap);
+    return QByteArray(reinterpret_cast<const char *>(pms.data()), qsizetype(pms.size()));
 }
 
 QByteArray pngOf(const QImage &image)
@@ -142,8 +148,8 @@ void decodeFigures()
         const char *what;
         QByteArray file, png;
     } rows[] = {
-        {"PMS 8-bit", pmssaving::encode({indexed, true, false}), pngOf(indexed)},
-        {"PMS 16-bit", pmssaving::encode({rgb, false, false}), pngOf(rgb)},
+        {"PMS 8-bit", pmsOf({indexed, true, false}), pngOf(indexed)},
+        {"PMS 16-bit", pmsOf({rgb, false, false}), pngOf(rgb)},
         {"QNT 24-bit", samples::qnt(1024, 768, pixels, true, false), pngOf(rgb)},
     };
     std::printf("Decoding 1024 x 768 (wall best / median / processor best of 20, ms; sizes in bytes)\n");
@@ -168,14 +174,19 @@ void decodeFigures()
 
 void listingFigures(const QString &folder)
 {
-    aldwriter::Links links;
+    std::vector<std::vector<uint8_t>> data;
     for (int i = 0; i < 10000; ++i)
-        links.push_back(aldwriter::Member{1, QStringLiteral("CG%1.PMS").arg(i, 5, 10, QLatin1Char('0')).toLatin1(),
-                                          1600000000, QByteArray(100 + i % 300, char(i))});
+        data.emplace_back(size_t(100 + i % 300), uint8_t(i));
+    engine::ald::Links links;
+    for (int i = 0; i < 10000; ++i)
+        links.push_back(engine::ald::MemberToWrite{
+            1, QStringLiteral("CG%1.PMS").arg(i, 5, 10, QLatin1Char('0')).toStdString(), 1600000000,
+            {data[size_t(i)].data(), data[size_t(i)].size()}});
     const QString path = folder + QStringLiteral("/BIG_GA.ALD");
+    const std::vector<uint8_t> volume = engine::ald::volumeFile(links, 1);
     QFile file(path);
     file.open(QIODevice::WriteOnly);
-    file.write(aldwriter::volumeFile(links, 1));
+    file.write(reinterpret_cast<const char *>(volume.data()), qint64(volume.size()));
     file.close();
 
     void *ald = plugin("ald");

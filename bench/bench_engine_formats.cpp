@@ -3,9 +3,12 @@
 //   engine-pictures.spi, beside QImage decoding a PNG of the same picture;
 // - listing an ALD of 10,000 members through ald.spi;
 // - vesk-pmss on 200 pictures of 640 × 480 (time per picture, sizes beside
-//   BMP and PNG).
-#include "AldWriter.h"
+//   BMP and PNG);
+// - vesk-link on 10,000 small members and on 500 members of 1 MiB (time and
+//   page faults per run).
+#include "Ald.h"
 #include "EngineSamples.h"
+#include "HeaderFile.h"
 #include "PmsSaving.h"
 #include "spi.h"
 
@@ -60,6 +63,12 @@ QImage scene(int width, int height, unsigned seed)
     return image;
 }
 
+QByteArray pmsOf(const bmpfile::Bitmap &bitmap)
+{
+    const std::vector<uint8_t> pms = pmssaving::encode(bitmap);
+    return QByteArray(reinterpret_cast<const char *>(pms.data()), qsizetype(pms.size()));
+}
+
 QByteArray pngOf(const QImage &image)
 {
     QByteArray bytes;
@@ -82,6 +91,13 @@ double childrenCpuMs()
     getrusage(RUSAGE_CHILDREN, &r);
     return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3
            + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+long childrenMinorFaults()
+{
+    rusage r{};
+    getrusage(RUSAGE_CHILDREN, &r);
+    return r.ru_minflt;
 }
 
 // Wall clock (best and median) and processor time (best) of n runs, in
@@ -132,8 +148,8 @@ void decodeFigures()
         const char *what;
         QByteArray file, png;
     } rows[] = {
-        {"PMS 8-bit", pmssaving::encode({indexed, true, false}), pngOf(indexed)},
-        {"PMS 16-bit", pmssaving::encode({rgb, false, false}), pngOf(rgb)},
+        {"PMS 8-bit", pmsOf({indexed, true, false}), pngOf(indexed)},
+        {"PMS 16-bit", pmsOf({rgb, false, false}), pngOf(rgb)},
         {"QNT 24-bit", samples::qnt(1024, 768, pixels, true, false), pngOf(rgb)},
     };
     std::printf("Decoding 1024 x 768 (wall best / median / processor best of 20, ms; sizes in bytes)\n");
@@ -158,14 +174,19 @@ void decodeFigures()
 
 void listingFigures(const QString &folder)
 {
-    aldwriter::Links links;
+    std::vector<std::vector<uint8_t>> data;
     for (int i = 0; i < 10000; ++i)
-        links.push_back(aldwriter::Member{1, QStringLiteral("CG%1.PMS").arg(i, 5, 10, QLatin1Char('0')).toLatin1(),
-                                          1600000000, QByteArray(100 + i % 300, char(i))});
+        data.emplace_back(size_t(100 + i % 300), uint8_t(i));
+    engine::ald::Links links;
+    for (int i = 0; i < 10000; ++i)
+        links.push_back(engine::ald::MemberToWrite{
+            1, QStringLiteral("CG%1.PMS").arg(i, 5, 10, QLatin1Char('0')).toStdString(), 1600000000,
+            {data[size_t(i)].data(), data[size_t(i)].size()}});
     const QString path = folder + QStringLiteral("/BIG_GA.ALD");
+    const std::vector<uint8_t> volume = engine::ald::volumeFile(links, 1);
     QFile file(path);
     file.open(QIODevice::WriteOnly);
-    file.write(aldwriter::volumeFile(links, 1));
+    file.write(reinterpret_cast<const char *>(volume.data()), qint64(volume.size()));
     file.close();
 
     void *ald = plugin("ald");
@@ -225,12 +246,62 @@ void saverFigures(const QString &folder, bool eightBit)
                 double(pmsBytes) / double(pngBytes));
 }
 
+// Objects in a folder, the linker header listing them all in volume 1 and
+// the base header naming it; vesk-link is run on it a few times.
+void linkFigure(const QString &folder, int members, int bytesEach)
+{
+    const QString objects = folder + QStringLiteral("/obj");
+    QDir().mkpath(objects);
+    QByteArray data(bytesEach, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7 + i / 4096);
+    QStringList lines;
+    for (int i = 0; i < members; ++i) {
+        const QString name = QStringLiteral("M%1.DAT").arg(i, 5, 10, QLatin1Char('0'));
+        data[0] = char(i);
+        QFile file(objects + u'/' + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(data);
+        lines << QStringLiteral("1,") + name;
+    }
+    header::writeLines(objects + QStringLiteral("/LINK.HED"), lines);
+    const QString base = folder + QStringLiteral("/DIR.HED");
+    header::writeLines(base, {QStringLiteral("#NL"), objects + QStringLiteral("/LINK.HED"), objects + u'/',
+                              folder + QStringLiteral("/OUT_GA.ALD"), QStringLiteral("AUTO")});
+
+    constexpr int kRuns = 5;
+    std::vector<double> ms;
+    const double startCpu = childrenCpuMs();
+    const long startFaults = childrenMinorFaults();
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        if (QProcess::execute(QStringLiteral(VESK_BIN_DIR "/vesk-link"), {base}) != 0)
+            std::abort();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("  %d members of %d bytes (archive %lld bytes): wall best %.1f / median %.1f ms, processor %.1f ms, "
+                "%ld minor page faults a run\n",
+                members, bytesEach, (long long)QFile(folder + QStringLiteral("/OUT_GA.ALD")).size(), ms.front(),
+                ms[ms.size() / 2], (childrenCpuMs() - startCpu) / kRuns, (childrenMinorFaults() - startFaults) / kRuns);
+}
+
+void linkFigures(const QString &folder)
+{
+    std::printf("\nvesk-link, process start included (of 5 runs):\n");
+    QDir().mkpath(folder + QStringLiteral("/small"));
+    QDir().mkpath(folder + QStringLiteral("/large"));
+    linkFigure(folder + QStringLiteral("/small"), 10000, 200);
+    linkFigure(folder + QStringLiteral("/large"), 500, 1 << 20);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // An argument names the one figure to take: decode, list or save.
+    // An argument names the one figure to take: decode, list, save or link.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QTemporaryDir folder;
     if (only.isEmpty() || only == u"decode")
@@ -243,5 +314,7 @@ int main(int argc, char **argv)
         saverFigures(folder.path() + QStringLiteral("/24"), false);
         saverFigures(folder.path() + QStringLiteral("/8"), true);
     }
+    if (only.isEmpty() || only == u"link")
+        linkFigures(folder.path());
     return 0;
 }

@@ -12,9 +12,6 @@ namespace engine::ald {
 
 namespace {
 
-constexpr uint64_t kSector = 256;
-constexpr uint64_t kFooterSize = 16;
-constexpr uint32_t kSignature = 0x00014C4E;
 // Accepted as the reference tools accept it, though nobody knows who wrote it.
 constexpr uint32_t kOtherSignature = 0x00012020;
 constexpr uint64_t kMaxName = 65536;
@@ -55,8 +52,8 @@ Footer readFooter(const Source &source)
 // wholly inside the file.
 uint64_t pointer(const Source &source, uint64_t index)
 {
-    const uint64_t offset = uint64_t(readLe(source, 3 * index, 3)) * kSector;
-    if (offset + kSector > source.size())
+    const uint64_t offset = uint64_t(readLe(source, 3 * index, 3)) * kSectorSize;
+    if (offset + kSectorSize > source.size())
         broken("ALD pointer past the end");
     return offset;
 }
@@ -66,7 +63,7 @@ std::string::size_type letterBeforeExtension(const std::string &path)
     const auto slash = path.rfind('/');
     const auto nameStart = slash == std::string::npos ? 0 : slash + 1;
     const auto dot = path.rfind('.');
-    const auto end = dot != std::string::npos && dot > nameStart ? dot : path.size();
+    const auto end = dot != std::string::npos && dot >= nameStart ? dot : path.size();
     return end > nameStart ? end - 1 : std::string::npos;
 }
 
@@ -168,12 +165,12 @@ std::string volumeName(const std::string &path, int id)
 bool hasFooter(const Source &source)
 {
     const uint64_t size = source.size();
-    if (size < kSector + kFooterSize || size % kSector != kFooterSize)
+    if (size < kSectorSize + kFooterSize || size % kSectorSize != kFooterSize)
         return false;
     uint8_t signature[4];
     if (!source.read(size - kFooterSize, signature, 4))
         return false;
-    const uint32_t value = uint32_t(signature[0] | signature[1] << 8 | signature[2] << 16 | signature[3] << 24);
+    const uint32_t value = ByteView{signature, 4}.u32(0);
     return value == kSignature || value == kOtherSignature;
 }
 
@@ -186,7 +183,7 @@ bool hasPointerTable(ByteView head)
         return false;
     // Rising sector numbers, then zeros to the end of the table's sectors
     // (as far as the head shows).
-    const uint64_t tableEnd = std::min<uint64_t>(tableSectors * kSector, head.size - head.size % 3);
+    const uint64_t tableEnd = std::min<uint64_t>(tableSectors * kSectorSize, head.size - head.size % 3);
     uint64_t count = 0, last = 0;
     for (uint64_t at = 0; at + 3 <= tableEnd; at += 3) {
         const uint32_t v = head.u24(at);
@@ -202,7 +199,7 @@ bool hasPointerTable(ByteView head)
     for (uint64_t at = 3 * count; at < tableEnd; ++at)
         if (head.data[at] != 0)
             return false;
-    return tableSectors * kSector > tableEnd || (3 * count + kSector - 1) / kSector == tableSectors;
+    return tableSectors * kSectorSize > tableEnd || (3 * count + kSectorSize - 1) / kSectorSize == tableSectors;
 }
 
 Volume readVolume(const Source &source, int nameVolume)
@@ -245,11 +242,11 @@ Volume readVolume(const Source &source, int nameVolume)
         // Index 0 would name the link table itself.
         if (index < 1 || !pointerTable.has(3 * index, 3))
             broken("ALD pointer index outside the table");
-        const uint64_t start = uint64_t(pointerTable.u24(3 * index)) * kSector;
-        if (start + kSector > source.size())
+        const uint64_t start = uint64_t(pointerTable.u24(3 * index)) * kSectorSize;
+        if (start + kSectorSize > source.size())
             broken("ALD pointer past the end");
         // One read for the fixed fields and a name of usual length.
-        std::vector<uint8_t> head = readRange(source, start, std::min<uint64_t>(kSector, source.size() - start));
+        std::vector<uint8_t> head = readRange(source, start, std::min<uint64_t>(kSectorSize, source.size() - start));
         const ByteView record{head.data(), head.size()};
         const uint64_t headerSize = record.u32(0), dataSize = record.u32(4), fileTime = record.u64(8);
         if (headerSize < 17 || start + headerSize + dataSize > source.size())
@@ -272,11 +269,22 @@ Volume readVolume(const Source &source, int nameVolume)
     return volume;
 }
 
+namespace {
+// Time stamps count 100 ns ticks since 1601-01-01 UTC.
+constexpr uint64_t kUnixEpoch = 116444736000000000ull;
+constexpr uint64_t kTicksPerSecond = 10000000;
+} // namespace
+
 int64_t unixSeconds(uint64_t fileTime)
 {
-    constexpr uint64_t kUnixEpoch = 116444736000000000ull;
-    return fileTime >= kUnixEpoch ? int64_t((fileTime - kUnixEpoch) / 10000000)
-                                  : -int64_t((kUnixEpoch - fileTime + 9999999) / 10000000);
+    return fileTime >= kUnixEpoch ? int64_t((fileTime - kUnixEpoch) / kTicksPerSecond)
+                                  : -int64_t((kUnixEpoch - fileTime + kTicksPerSecond - 1) / kTicksPerSecond);
+}
+
+uint64_t fileTimeOf(int64_t unixSeconds)
+{
+    // Unsigned arithmetic wraps, so times before 1970 come out right too.
+    return uint64_t(unixSeconds) * kTicksPerSecond + kUnixEpoch;
 }
 
 namespace {

@@ -4,13 +4,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 // ALD archives: link numbers mapped to members, split over volume files
 // (…A.ALD, …B.ALD, …) that each carry the whole link table and the data of
-// their own members.
+// their own members. A volume is laid out in 256-byte sectors, numbered in
+// 3 bytes: a pointer table, the link table, member records (fixed fields, a
+// name, the data), then a 16-byte footer after the last sector.
 namespace engine::ald {
+
+inline constexpr uint64_t kSectorSize = 256;
+inline constexpr uint64_t kFooterSize = 16;
+// "NL", 1, 0: the first four bytes of the footer.
+inline constexpr uint32_t kSignature = 0x00014C4E;
 
 // Random access to one volume file; reads outside it fail.
 class Source
@@ -77,10 +85,13 @@ struct Volume
 };
 
 // The volume number a file name gives by the letter before its extension
-// (a/A = 1 … z/Z = 26), 0 when that character is no letter.
+// (a/A = 1 … z/Z = 26), 0 when that character is no letter. The extension
+// runs from the name's last dot, even when that dot begins the name (".ald"
+// has no letter before it).
 int volumeOfName(const std::string &path);
 // The file name of volume `id` of the set whose volume file is `path`: its
-// letter before the extension replaced, keeping its case.
+// letter before the extension replaced, keeping its case; empty when the
+// name has no character there or id is not 1 … 26.
 std::string volumeName(const std::string &path, int id);
 
 // Reads the footer, link table and member records of one volume file.
@@ -94,8 +105,10 @@ bool hasPointerTable(ByteView head);
 // The whole file is an ALD volume: its size and footer say so.
 bool hasFooter(const Source &source);
 
-// Unix seconds of a member's time stamp.
+// Unix seconds of a member's time stamp (rounded down), and the time stamp
+// of Unix seconds.
 int64_t unixSeconds(uint64_t fileTime);
+uint64_t fileTimeOf(int64_t unixSeconds);
 
 // The members of the set the volume at `path` belongs to, merged by link
 // number. Volumes that are missing or unreadable are left out; only a broken
@@ -103,5 +116,28 @@ int64_t unixSeconds(uint64_t fileTime);
 std::vector<Member> listSet(const std::string &path, uint64_t start = 0);
 // Reads one member's bytes from the volume that holds it.
 std::vector<uint8_t> readMember(const std::string &path, uint64_t start, uint32_t link);
+
+// A member as the writer takes it. Its data is borrowed, not copied: an
+// archive may hold hundreds of MiB, which the caller has read already and
+// keeps until the volume is built.
+struct MemberToWrite
+{
+    int volume = 1;        // 1 … 26
+    std::string name;      // code page 932, no folder part
+    int64_t modified = 0;  // Unix seconds
+    ByteView data;
+};
+
+// Index k holds link number k + 1; an empty entry keeps its number free.
+using Links = std::vector<std::optional<MemberToWrite>>;
+
+// The file of one volume, in the layout every reader of the engine's
+// archives follows. Members of other volumes appear only in its link table.
+// Throws BeyondFormat when the volume outgrows the 24-bit sector numbers.
+std::vector<uint8_t> volumeFile(const Links &links, int volume);
+
+// Bytes before a member's data: its fixed fields and the name with its NUL,
+// padded to 16.
+uint64_t recordHeaderSize(const std::string &name);
 
 } // namespace engine::ald

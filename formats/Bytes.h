@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 // Bytes of a file that anybody may have written. Every read is checked
 // against the end, and a read past it throws BrokenData, which the plug-ins
 // turn into their error return; no decoder ever touches a byte outside.
+// Files are written into a growing vector, integers little-endian as read.
 namespace engine {
 
 class BrokenData : public std::runtime_error
@@ -19,6 +21,15 @@ public:
 {
     throw BrokenData(what);
 }
+
+// What is asked cannot be written in the format (a side or a volume larger
+// than its fields hold). Thrown before anything is written, so callers tell
+// it in their own words.
+class BeyondFormat : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct ByteView
 {
@@ -80,5 +91,29 @@ private:
     ByteView m_bytes;
     size_t m_at = 0;
 };
+
+inline void appendLe(std::vector<uint8_t> &out, uint64_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out.push_back(uint8_t(value >> (8 * i)));
+}
+
+// Over bytes already there, such as a header's fields filled in late.
+inline void putLe(std::vector<uint8_t> &out, size_t offset, uint64_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out.at(offset + size_t(i)) = uint8_t(value >> (8 * i));
+}
+
+inline void append(std::vector<uint8_t> &out, ByteView bytes)
+{
+    if (bytes.size > 0)
+        out.insert(out.end(), bytes.data, bytes.data + bytes.size);
+}
+
+inline void appendZeros(std::vector<uint8_t> &out, size_t count)
+{
+    out.resize(out.size() + count);
+}
 
 } // namespace engine

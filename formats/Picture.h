@@ -24,8 +24,11 @@ struct Picture
     int channels() const { return kind == Kind::Indexed ? 1 : kind == Kind::Rgb ? 3 : 4; }
 };
 
+// The longest side a picture of the engine's formats has.
+inline constexpr int kMaxSide = 65535;
+
 // Sizes the file states, checked before anything is allocated: each side at
-// least 1 and at most 65,535, and no more pixels than the stream can hold at
+// least 1 and at most kMaxSide, and no more pixels than the stream can hold at
 // most pixels per byte its densest command gives (a forged header otherwise
 // asks for gigabytes).
 void checkSize(uint64_t width, uint64_t height, uint64_t streamBytes, uint64_t pixelsPerByte);

@@ -6,11 +6,14 @@ namespace engine::pms {
 
 namespace {
 
-constexpr size_t kPmHeaderSize = 48;
 constexpr size_t kLegacyHeaderSize = 0x20;
-constexpr size_t kPaletteSize = 768;
 // The densest command of either stream scheme copies 258 pixels for 2 bytes.
 constexpr uint64_t kMaxPixelsPerByte = 129;
+
+uint32_t field(ByteView file, Field f)
+{
+    return uint32_t(file.le(f.at, f.bytes));
+}
 
 // Copies count pixels from `rowsUp` rows above into the current row.
 template<typename Pixel>
@@ -43,7 +46,7 @@ std::vector<uint8_t> decode8(ByteView stream, int width, int height)
             } else if (b <= 0xFB) {
                 out[at] = in.next();
             } else if (b == 0xFC) {
-                count = 2 * (in.next() + 3);
+                count = 2 * (in.next() + kRuns8.pair);
                 ensureRun(x, count, width);
                 const uint8_t a = in.next(), c = in.next();
                 for (int i = 0; i < count; i += 2) {
@@ -51,7 +54,7 @@ std::vector<uint8_t> decode8(ByteView stream, int width, int height)
                     out[at + size_t(i) + 1] = c;
                 }
             } else if (b == 0xFD) {
-                count = in.next() + 4;
+                count = in.next() + kRuns8.fill;
                 ensureRun(x, count, width);
                 const uint8_t v = in.next();
                 std::fill_n(out.begin() + std::ptrdiff_t(at), count, v);
@@ -59,7 +62,7 @@ std::vector<uint8_t> decode8(ByteView stream, int width, int height)
                 const int rowsUp = b == 0xFF ? 1 : 2;
                 if (y < rowsUp)
                     broken("copy from a row above the picture");
-                count = in.next() + 3;
+                count = in.next() + kRuns8.copy;
                 ensureRun(x, count, width);
                 copyFromAbove(out, at, width, rowsUp, count);
             }
@@ -104,7 +107,7 @@ std::vector<uint16_t> decode16(ByteView stream, int width, int height)
                     broken("up-left copy outside the picture");
                 out[at] = out[at - w - 1];
             } else if (b == 0xFC) {
-                count = 2 * (in.next() + 2);
+                count = 2 * (in.next() + kRuns16.pair);
                 ensureRun(x, count, width);
                 const uint16_t p0 = in.next16(), p1 = in.next16();
                 for (int i = 0; i < count; i += 2) {
@@ -112,7 +115,7 @@ std::vector<uint16_t> decode16(ByteView stream, int width, int height)
                     out[at + size_t(i) + 1] = p1;
                 }
             } else if (b == 0xFD) {
-                count = in.next() + 3;
+                count = in.next() + kRuns16.fill;
                 ensureRun(x, count, width);
                 const uint16_t p = in.next16();
                 std::fill_n(out.begin() + std::ptrdiff_t(at), count, p);
@@ -120,7 +123,7 @@ std::vector<uint16_t> decode16(ByteView stream, int width, int height)
                 const int rowsUp = b == 0xFF ? 1 : 2;
                 if (y < rowsUp)
                     broken("copy from a row above the picture");
-                count = in.next() + 2;
+                count = in.next() + kRuns16.copy;
                 ensureRun(x, count, width);
                 copyFromAbove(out, at, width, rowsUp, count);
             }
@@ -151,8 +154,10 @@ void expand565(uint16_t p, uint8_t *rgb)
 
 bool hasPmHeader(ByteView head)
 {
-    return head.has(0, kPmHeaderSize) && head.data[0] == 'P' && head.data[1] == 'M'
-           && (head.data[6] == 8 || head.data[6] == 16);
+    if (!head.has(0, pm::kHeaderBytes) || head.data[0] != 'P' || head.data[1] != 'M')
+        return false;
+    const uint32_t bitsPerPixel = field(head, pm::kBitsPerPixel);
+    return bitsPerPixel == 8 || bitsPerPixel == 16;
 }
 
 bool hasLegacyHeader(ByteView head)
@@ -179,11 +184,11 @@ Picture decode(ByteView file)
     // them is not settled, so they are left alone here. Versions above 2 are
     // read like 2: the fields the decoder needs sit where they always were.
     Picture picture;
-    const unsigned bpp = file.u8(6);
-    picture.x = int(file.u32(0x10) & 0x7FFFFFFF);
-    picture.y = int(file.u32(0x14) & 0x7FFFFFFF);
-    const uint32_t width = file.u32(0x18), height = file.u32(0x1C);
-    const uint32_t dataOffset = file.u32(0x20), auxOffset = file.u32(0x24);
+    const uint32_t bpp = field(file, pm::kBitsPerPixel);
+    picture.x = int(field(file, pm::kX) & 0x7FFFFFFF);
+    picture.y = int(field(file, pm::kY) & 0x7FFFFFFF);
+    const uint32_t width = field(file, pm::kWidth), height = field(file, pm::kHeight);
+    const uint32_t dataOffset = field(file, pm::kDataOffset), auxOffset = field(file, pm::kAuxOffset);
     const ByteView stream = file.from(dataOffset);
     checkSize(width, height, stream.size, kMaxPixelsPerByte);
     picture.width = int(width);

@@ -1,15 +1,13 @@
-#include "PmsWriter.h"
-
-#include "Error.h"
+#include "Pms.h"
 
 #include <algorithm>
 
-namespace pmsencoder {
+namespace engine::pms {
 
 namespace {
 
-constexpr int kHeaderSize = 48;
-constexpr int kPaletteSize = 768;
+// What a run command's count byte adds to its shortest run at the most.
+constexpr int kMaxCount = 255;
 
 // One row position of a picture and the runs that start there.
 template<typename Pixel>
@@ -58,72 +56,63 @@ struct Run
     int pixels = 0;
 };
 
-// The bias and the longest run of each command differ between the two
-// schemes; the table of each scheme says them.
-struct RunKinds
-{
-    int copyMin, copyMax, fillMin, fillMax, pairMin, pairMax;
-};
-constexpr RunKinds kRuns8{3, 258, 4, 259, 3, 258};
-constexpr RunKinds kRuns16{2, 257, 3, 258, 2, 257};
-
 template<typename Pixel>
-Run bestRun(const Cursor<Pixel> &c, const RunKinds &k)
+Run bestRun(const Cursor<Pixel> &c, const RunLengths &shortest)
 {
     Run best;
     const auto consider = [&](uint8_t code, int pixels, int min) {
         if (pixels >= min && pixels > best.pixels)
             best = {code, pixels};
     };
-    consider(0xFF, c.sameAsAbove(1, k.copyMax), k.copyMin);
-    consider(0xFE, c.sameAsAbove(2, k.copyMax), k.copyMin);
-    consider(0xFD, c.sameValue(k.fillMax), k.fillMin);
-    if (c.left() >= 2 * k.pairMin)
-        consider(0xFC, 2 * c.pairRepeats(k.pairMax), 2 * k.pairMin);
+    consider(0xFF, c.sameAsAbove(1, shortest.copy + kMaxCount), shortest.copy);
+    consider(0xFE, c.sameAsAbove(2, shortest.copy + kMaxCount), shortest.copy);
+    consider(0xFD, c.sameValue(shortest.fill + kMaxCount), shortest.fill);
+    if (c.left() >= 2 * shortest.pair)
+        consider(0xFC, 2 * c.pairRepeats(shortest.pair + kMaxCount), 2 * shortest.pair);
     return best;
 }
 
-void put16(QByteArray &out, uint16_t p)
+void putPixel(std::vector<uint8_t> &out, uint8_t p)
 {
-    out.append(char(p & 0xFF));
-    out.append(char(p >> 8));
+    out.push_back(p);
 }
 
-QByteArray encodeRows8(const std::vector<uint8_t> &pixels, int width, int height)
+void putPixel(std::vector<uint8_t> &out, uint16_t p)
 {
-    QByteArray out;
-    for (int y = 0; y < height; ++y) {
-        Cursor<uint8_t> c{pixels, width, height, 0, y};
-        while (c.x < width) {
-            const Run run = bestRun(c, kRuns8);
-            if (run.pixels == 0) {
-                const uint8_t v = c.at(0);
-                if (v >= 0xF8)
-                    out.append(char(0xF8));
-                out.append(char(v));
-                ++c.x;
-                continue;
-            }
-            out.append(char(run.code));
-            switch (run.code) {
-            case 0xFF:
-            case 0xFE:
-                out.append(char(run.pixels - kRuns8.copyMin));
-                break;
-            case 0xFD:
-                out.append(char(run.pixels - kRuns8.fillMin));
-                out.append(char(c.at(0)));
-                break;
-            case 0xFC:
-                out.append(char(run.pixels / 2 - kRuns8.pairMin));
-                out.append(char(c.at(0)));
-                out.append(char(c.at(1)));
-                break;
-            }
-            c.x += run.pixels;
-        }
+    appendLe(out, p, 2);
+}
+
+// The command of a run found at the cursor, with its count and pixels.
+template<typename Pixel>
+void putRun(std::vector<uint8_t> &out, const Run &run, const Cursor<Pixel> &c, const RunLengths &shortest)
+{
+    out.push_back(run.code);
+    switch (run.code) {
+    case 0xFF:
+    case 0xFE:
+        out.push_back(uint8_t(run.pixels - shortest.copy));
+        break;
+    case 0xFD:
+        out.push_back(uint8_t(run.pixels - shortest.fill));
+        putPixel(out, c.at(0));
+        break;
+    case 0xFC:
+        out.push_back(uint8_t(run.pixels / 2 - shortest.pair));
+        putPixel(out, c.at(0));
+        putPixel(out, c.at(1));
+        break;
     }
-    return out;
+}
+
+// Where no run pays, the 8-bit scheme stores the index, marked when it would
+// read as a command. Returns the pixels covered.
+int putOther(std::vector<uint8_t> &out, const Cursor<uint8_t> &c)
+{
+    const uint8_t v = c.at(0);
+    if (v >= 0xF8)
+        out.push_back(0xF8);
+    out.push_back(v);
+    return 1;
 }
 
 constexpr uint16_t kSharedBits = 0xE61C;
@@ -139,88 +128,76 @@ uint8_t highBits(uint16_t p)
     return uint8_t(((p >> 8) & 0xE0) | ((p >> 6) & 0x18) | ((p >> 2) & 0x07));
 }
 
-QByteArray encodeRows16(const std::vector<uint16_t> &pixels, int width, int height)
+// The 16-bit scheme has more: copies from the diagonal above, pixels that
+// share their high bits, then the colour itself.
+int putOther(std::vector<uint8_t> &out, const Cursor<uint16_t> &c)
 {
-    QByteArray out;
+    const uint16_t p = c.at(0);
+    if (c.y > 0 && c.x > 0 && p == c.at(-1, -1)) {
+        out.push_back(0xFB);
+        return 1;
+    }
+    if (c.y > 0 && c.left() > 1 && p == c.at(1, -1)) {
+        out.push_back(0xFA);
+        return 1;
+    }
+    // Pixels that share their high bits, up to where a run begins.
+    int shared = 1;
+    for (Cursor<uint16_t> next = c; shared < std::min(256, c.left()); ++shared) {
+        next.x = c.x + shared;
+        if ((next.at(0) & kSharedBits) != (p & kSharedBits) || bestRun(next, kRuns16).pixels > 0)
+            break;
+    }
+    if (shared >= 3) {
+        out.push_back(0xF9);
+        out.push_back(uint8_t(shared - 1));
+        out.push_back(highBits(p));
+        for (int i = 0; i < shared; ++i)
+            out.push_back(lowBits(c.at(i)));
+        return shared;
+    }
+    if ((p & 0xFF) >= 0xF8)
+        out.push_back(0xF8);
+    putPixel(out, p);
+    return 1;
+}
+
+template<typename Pixel>
+void encodeRows(std::vector<uint8_t> &out, const std::vector<Pixel> &pixels, int width, int height,
+                const RunLengths &shortest)
+{
     for (int y = 0; y < height; ++y) {
-        Cursor<uint16_t> c{pixels, width, height, 0, y};
+        Cursor<Pixel> c{pixels, width, height, 0, y};
         while (c.x < width) {
-            const Run run = bestRun(c, kRuns16);
+            const Run run = bestRun(c, shortest);
             if (run.pixels > 0) {
-                out.append(char(run.code));
-                switch (run.code) {
-                case 0xFF:
-                case 0xFE:
-                    out.append(char(run.pixels - kRuns16.copyMin));
-                    break;
-                case 0xFD:
-                    out.append(char(run.pixels - kRuns16.fillMin));
-                    put16(out, c.at(0));
-                    break;
-                case 0xFC:
-                    out.append(char(run.pixels / 2 - kRuns16.pairMin));
-                    put16(out, c.at(0));
-                    put16(out, c.at(1));
-                    break;
-                }
+                putRun(out, run, c, shortest);
                 c.x += run.pixels;
-                continue;
+            } else {
+                c.x += putOther(out, c);
             }
-            const uint16_t p = c.at(0);
-            if (y > 0 && c.x > 0 && p == c.at(-1, -1)) {
-                out.append(char(0xFB));
-                ++c.x;
-                continue;
-            }
-            if (y > 0 && c.left() > 1 && p == c.at(1, -1)) {
-                out.append(char(0xFA));
-                ++c.x;
-                continue;
-            }
-            // Pixels that share their high bits, up to where a run begins.
-            int shared = 1;
-            for (Cursor<uint16_t> next = c; shared < std::min(256, c.left()); ++shared) {
-                next.x = c.x + shared;
-                if ((next.at(0) & kSharedBits) != (p & kSharedBits) || bestRun(next, kRuns16).pixels > 0)
-                    break;
-            }
-            if (shared >= 3) {
-                out.append(char(0xF9));
-                out.append(char(shared - 1));
-                out.append(char(highBits(p)));
-                for (int i = 0; i < shared; ++i)
-                    out.append(char(lowBits(c.at(i))));
-                c.x += shared;
-                continue;
-            }
-            if ((p & 0xFF) >= 0xF8)
-                out.append(char(0xF8));
-            put16(out, p);
-            ++c.x;
         }
     }
-    return out;
 }
 
-void putLe(QByteArray &out, int offset, quint32 value, int bytes)
+void put(std::vector<uint8_t> &out, Field f, uint32_t value)
 {
-    for (int i = 0; i < bytes; ++i)
-        out[offset + i] = char((value >> (8 * i)) & 0xFF);
+    putLe(out, f.at, value, f.bytes);
 }
 
-QByteArray header(int bitsPerPixel, int width, int height)
+std::vector<uint8_t> header(int bitsPerPixel, int width, int height)
 {
-    if (width < 1 || height < 1 || width > 65535 || height > 65535)
-        throw Error(QStringLiteral("PMS にできない大きさです: %1×%2").arg(width).arg(height));
-    QByteArray h(kHeaderSize, '\0');
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+        throw BeyondFormat("PMS side out of range");
+    std::vector<uint8_t> h(pm::kHeaderBytes, 0);
     h[0] = 'P';
     h[1] = 'M';
-    putLe(h, 0x02, 1, 2);
-    putLe(h, 0x04, kHeaderSize, 2);
-    putLe(h, 0x06, quint32(bitsPerPixel), 1);
-    putLe(h, 0x0A, 0xFFFF, 2); // the whole palette is shown
-    putLe(h, 0x18, quint32(width), 4);
-    putLe(h, 0x1C, quint32(height), 4);
+    put(h, pm::kVersion, 1);
+    put(h, pm::kHeaderSize, uint32_t(pm::kHeaderBytes));
+    put(h, pm::kBitsPerPixel, uint32_t(bitsPerPixel));
+    put(h, pm::kPaletteMask, 0xFFFF); // the whole palette is shown
+    put(h, pm::kWidth, uint32_t(width));
+    put(h, pm::kHeight, uint32_t(height));
     return h;
 }
 
@@ -231,28 +208,28 @@ uint16_t rgb565(uint8_t r, uint8_t g, uint8_t b)
     return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-QByteArray encode(const Paletted &picture)
+std::vector<uint8_t> encode(const Paletted &picture)
 {
-    QByteArray out = header(8, picture.width, picture.height);
-    putLe(out, 0x20, kHeaderSize + kPaletteSize, 4);
-    putLe(out, 0x24, kHeaderSize, 4);
+    std::vector<uint8_t> out = header(8, picture.width, picture.height);
+    put(out, pm::kDataOffset, uint32_t(pm::kHeaderBytes + kPaletteSize));
+    put(out, pm::kAuxOffset, uint32_t(pm::kHeaderBytes));
     for (const auto &entry : picture.palette)
-        out.append(reinterpret_cast<const char *>(entry.data()), 3);
-    out.append(encodeRows8(picture.indices, picture.width, picture.height));
+        out.insert(out.end(), entry.begin(), entry.end());
+    encodeRows(out, picture.indices, picture.width, picture.height, kRuns8);
     return out;
 }
 
-QByteArray encode(const HighColour &picture)
+std::vector<uint8_t> encode(const HighColour &picture)
 {
-    QByteArray out = header(16, picture.width, picture.height);
-    putLe(out, 0x20, kHeaderSize, 4);
-    out.append(encodeRows16(picture.rgb565, picture.width, picture.height));
+    std::vector<uint8_t> out = header(16, picture.width, picture.height);
+    put(out, pm::kDataOffset, uint32_t(pm::kHeaderBytes));
+    encodeRows(out, picture.rgb565, picture.width, picture.height, kRuns16);
     if (!picture.alpha.empty()) {
-        putLe(out, 0x07, 8, 1);
-        putLe(out, 0x24, quint32(out.size()), 4);
-        out.append(encodeRows8(picture.alpha, picture.width, picture.height));
+        put(out, pm::kAlphaBits, 8);
+        put(out, pm::kAuxOffset, uint32_t(out.size()));
+        encodeRows(out, picture.alpha, picture.width, picture.height, kRuns8);
     }
     return out;
 }
 
-} // namespace pmsencoder
+} // namespace engine::pms

@@ -1,14 +1,16 @@
 #include "Linking.h"
 
-#include "AldWriter.h"
+#include "Ald.h"
 #include "AtomicFile.h"
 #include "Codec.h"
 #include "Error.h"
 #include "FileAttributes.h"
 #include "Folders.h"
+#include "FormatBytes.h"
 #include "HeaderFile.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <map>
@@ -28,23 +30,27 @@ Error failure(const QString &file, int line, const QString &message)
     return Error(QStringLiteral("\"%1\" の %2 行目: %3").arg(file).arg(line).arg(message));
 }
 
-// The position of the volume letter: the character before the extension.
-qsizetype letterPosition(const QString &archive)
+std::string nativePath(const QString &path)
 {
-    const qsizetype nameStart = archive.size() - folders::fileNameOf(archive).size();
-    const qsizetype at = archive.size() - folders::extensionOf(archive).size() - 1;
-    return at >= nameStart ? at : -1;
+    return QFile::encodeName(path).toStdString();
 }
 
+// Volume 1 is the archive as named; the others are named as the reader
+// looks for them.
 QString volumePath(const QString &archive, int volume)
 {
     if (volume == 1)
         return archive;
-    QString path = archive;
-    const qsizetype at = letterPosition(archive);
-    const QChar base = archive.at(at).isLower() ? u'a' : u'A';
-    path[at] = QChar(base.unicode() + volume - 1);
-    return path;
+    return QFile::decodeName(QByteArray::fromStdString(engine::ald::volumeName(nativePath(archive), volume)));
+}
+
+std::vector<uint8_t> buildVolume(const engine::ald::Links &links, int volume)
+{
+    try {
+        return engine::ald::volumeFile(links, volume);
+    } catch (const engine::BeyondFormat &) {
+        throw Error(QStringLiteral("アーカイブのボリューム %1 が大きすぎます（4 GiB まで）").arg(volume));
+    }
 }
 
 struct Block
@@ -93,13 +99,14 @@ Entry parseEntry(const QString &file, int line, const QString &text)
     return {volume, name};
 }
 
-aldwriter::Member loadMember(const QString &file, int line, const Entry &entry,
-                             const QString &objectFolder)
+// The member's data views `contents`, which its file is read into.
+engine::ald::MemberToWrite loadMember(const QString &file, int line, const Entry &entry,
+                                      const QString &objectFolder, QByteArray &contents)
 {
-    aldwriter::Member m;
+    engine::ald::MemberToWrite m;
     m.volume = entry.volume;
-    m.name = cp932::encode(folders::fileNameOf(entry.name));
-    if (m.name.size() > kMaxNameBytes)
+    m.name = cp932::encode(folders::fileNameOf(entry.name)).toStdString();
+    if (m.name.size() > size_t(kMaxNameBytes))
         throw failure(file, line,
                       QStringLiteral("ファイル名が長すぎます（%1 バイトまで）: %2")
                           .arg(kMaxNameBytes)
@@ -109,10 +116,11 @@ aldwriter::Member loadMember(const QString &file, int line, const Entry &entry,
     if (path.isEmpty())
         throw failure(file, line, QStringLiteral("ファイル \"%1\" がありません").arg(wanted));
     try {
-        m.data = atomicfile::readAll(path);
+        contents = atomicfile::readAll(path);
     } catch (const Error &e) {
         throw failure(file, line, e.text());
     }
+    m.data = formatbytes::view(contents);
     m.modified = QFileInfo(path).lastModified().toSecsSinceEpoch();
     return m;
 }
@@ -136,20 +144,21 @@ void link(const QString &baseHeaderPath)
         throw failure(linkerHeader, kMaxLinks + 1,
                       QStringLiteral("リンク番号は %1 までです").arg(kMaxLinks));
 
-    aldwriter::Links links(size_t(lines.size()));
+    engine::ald::Links links(size_t(lines.size()));
+    // The files' bytes, which the members view until every volume is written.
+    std::vector<QByteArray> contents(size_t(lines.size()));
     std::set<int> volumes;
     for (int i = 0; i < lines.size(); ++i) {
         if (lines.at(i).isEmpty())
             continue;
         const Entry entry = parseEntry(linkerHeader, i + 1, lines.at(i));
-        links[size_t(i)] = loadMember(linkerHeader, i + 1, entry, block.objectFolder);
+        links[size_t(i)] = loadMember(linkerHeader, i + 1, entry, block.objectFolder, contents[size_t(i)]);
         volumes.insert(entry.volume);
     }
     if (volumes.empty())
         throw Error(QStringLiteral("\"%1\" にリンクするファイルがありません").arg(linkerHeader));
 
-    const qsizetype letter = letterPosition(block.archive);
-    const bool setName = letter >= 0 && block.archive.at(letter).toLower() == u'a';
+    const bool setName = engine::ald::volumeOfName(nativePath(block.archive)) == 1;
     if (*volumes.rbegin() > 1 && !setName)
         throw failure(baseHeaderPath, block.line + 3,
                       QStringLiteral("複数のボリュームに分けるには、ALD ファイル名の拡張子の直前が A "
@@ -158,11 +167,11 @@ void link(const QString &baseHeaderPath)
 
     // Every volume is built before the first is written, so that no input
     // error leaves a set half replaced.
-    std::map<QString, QByteArray> files;
+    std::map<QString, std::vector<uint8_t>> files;
     for (int volume : volumes)
-        files[volumePath(block.archive, volume)] = aldwriter::volumeFile(links, volume);
+        files[volumePath(block.archive, volume)] = buildVolume(links, volume);
     for (const auto &[path, bytes] : files)
-        atomicfile::replace(path, bytes);
+        atomicfile::replace(path, formatbytes::borrowed(bytes));
 }
 
 } // namespace linking

@@ -1,16 +1,18 @@
 #include "PmsSaving.h"
 
 #include "AtomicFile.h"
+#include "Error.h"
 #include "Folders.h"
-#include "PmsWriter.h"
+#include "FormatBytes.h"
+#include "Pms.h"
 
 namespace pmssaving {
 
 namespace {
 
-pmsencoder::Paletted paletted(const QImage &image)
+engine::pms::Paletted paletted(const QImage &image)
 {
-    pmsencoder::Paletted p;
+    engine::pms::Paletted p;
     p.width = image.width();
     p.height = image.height();
     const QList<QRgb> table = image.colorTable();
@@ -22,9 +24,9 @@ pmsencoder::Paletted paletted(const QImage &image)
     return p;
 }
 
-pmsencoder::HighColour highColour(const QImage &image, bool withAlpha)
+engine::pms::HighColour highColour(const QImage &image, bool withAlpha)
 {
-    pmsencoder::HighColour p;
+    engine::pms::HighColour p;
     p.width = image.width();
     p.height = image.height();
     p.rgb565.reserve(size_t(p.width) * size_t(p.height));
@@ -33,8 +35,8 @@ pmsencoder::HighColour highColour(const QImage &image, bool withAlpha)
     for (int y = 0; y < p.height; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < p.width; ++x) {
-            p.rgb565.push_back(pmsencoder::rgb565(uint8_t(qRed(line[x])), uint8_t(qGreen(line[x])),
-                                                  uint8_t(qBlue(line[x]))));
+            p.rgb565.push_back(engine::pms::rgb565(uint8_t(qRed(line[x])), uint8_t(qGreen(line[x])),
+                                                   uint8_t(qBlue(line[x]))));
             if (withAlpha)
                 p.alpha.push_back(uint8_t(qAlpha(line[x])));
         }
@@ -44,17 +46,23 @@ pmsencoder::HighColour highColour(const QImage &image, bool withAlpha)
 
 } // namespace
 
-QByteArray encode(const bmpfile::Bitmap &bitmap)
+std::vector<uint8_t> encode(const bmpfile::Bitmap &bitmap)
 {
-    return bitmap.paletted8 ? pmsencoder::encode(paletted(bitmap.image))
-                            : pmsencoder::encode(highColour(bitmap.image, bitmap.hasAlpha));
+    try {
+        return bitmap.paletted8 ? engine::pms::encode(paletted(bitmap.image))
+                                : engine::pms::encode(highColour(bitmap.image, bitmap.hasAlpha));
+    } catch (const engine::BeyondFormat &) {
+        throw Error(QStringLiteral("PMS にできない大きさです: %1×%2")
+                        .arg(bitmap.image.width())
+                        .arg(bitmap.image.height()));
+    }
 }
 
 QString save(const QString &bmpPath)
 {
-    const QByteArray pms = encode(bmpfile::read(bmpPath));
+    const std::vector<uint8_t> pms = encode(bmpfile::read(bmpPath));
     const QString target = folders::changeExtension(bmpPath, QStringLiteral(".pms"));
-    atomicfile::replace(target, pms);
+    atomicfile::replace(target, formatbytes::borrowed(pms));
     return target;
 }
 

@@ -2,8 +2,10 @@
 
 #include "BmpFile.h"
 
-#include <QByteArray>
 #include <QString>
+
+#include <cstdint>
+#include <vector>
 
 // The open PMS saver: a BMP file becomes a PMS picture beside it, under the
 // same name with the extension ".pms". An 8-bit BMP stays paletted; any
@@ -13,7 +15,8 @@ namespace pmssaving {
 // Returns the path written. Throws Error naming the file.
 QString save(const QString &bmpPath);
 
-// The PMS file of a picture as read from a BMP.
-QByteArray encode(const bmpfile::Bitmap &bitmap);
+// The PMS file of a picture as read from a BMP. Throws Error when a side
+// does not fit the format.
+std::vector<uint8_t> encode(const bmpfile::Bitmap &bitmap);
 
 } // namespace pmssaving

@@ -144,6 +144,8 @@ TEST(PmsSaver, ErrorsNameTheFileAndWriteNothing)
     const QString notBmp = folder + QStringLiteral("/x.bmp");
     testenv::writeFile(notBmp, "BM but not really");
     const QString missing = folder + QStringLiteral("/none.bmp");
+    // One pixel wider than a PMS side may be.
+    const QString wide = saveBmp(folder, QStringLiteral("wide.bmp"), gradient(65536, 1, false), false);
     struct Case
     {
         QStringList arguments;
@@ -152,6 +154,7 @@ TEST(PmsSaver, ErrorsNameTheFileAndWriteNothing)
     } cases[] = {
         {{notBmp}, 1, QStringLiteral("ファイル \"%1\" は BMP として読めません").arg(notBmp)},
         {{missing}, 1, missing},
+        {{wide}, 1, QStringLiteral("PMS にできない大きさです: 65536×1")},
         {{}, 2, QStringLiteral("使い方: vesk-pmss")},
     };
     for (const Case &c : cases) {
@@ -159,7 +162,7 @@ TEST(PmsSaver, ErrorsNameTheFileAndWriteNothing)
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(run.errors.contains(c.text)) << run.errors.toStdString();
     }
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("x.bmp")});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("wide.bmp"), QStringLiteral("x.bmp")}));
 }
 
 } // namespace

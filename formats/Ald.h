@@ -3,7 +3,6 @@
 #include "Bytes.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>

@@ -8,7 +8,7 @@
 #include <vector>
 
 // What both engine plug-ins do at their C boundary, beside the pieces all
-// our plug-ins share (plugins/support).
+// our plug-ins share (SpiSupport).
 namespace engine::entry {
 
 // The file's bytes from `start` to its end. Throws BrokenData.

@@ -4,6 +4,7 @@
 #include "LargeBlocks.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +35,10 @@ public:
     }
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
+    Descriptor(Descriptor &&other) noexcept
+        : m_fd(other.release())
+    {
+    }
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
     void reset(int fd)
@@ -141,35 +146,79 @@ void removeLeftCopies(const QByteArray &target)
     ::closedir(dir);
 }
 
+// A new file beside target, named after it, that only this call created;
+// made with mode 0666 less the umask.
+int createTemporary(const QByteArray &target, QByteArray &temporary)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray prefix = target.left(slash + 1) + temporaryPrefix(target);
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (;;) {
+        temporary = prefix;
+        for (std::size_t i = 0; i + 1 < sizeof kTemporarySuffix; ++i)
+            temporary += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+}
+
+struct Ownership
+{
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+};
+
+// Writes bytes to a new copy beside target and flushes it to disk; with
+// ownership, the copy takes it before anything is written to it. Returns
+// errno of a failure, with no trace left behind, or 0.
+int writeCopy(const QByteArray &target, const QByteArray &bytes, const std::optional<Ownership> &ownership,
+              QByteArray &temporary)
+{
+    Descriptor fd(createTemporary(target, temporary));
+    if (!fd.valid())
+        return errno;
+    int error = 0;
+    if (ownership) {
+        // Keeping the owner matters when an administrator edits a user's
+        // file; anyone else cannot change it and need not.
+        [[maybe_unused]] const int owned = ::fchown(fd.get(), ownership->owner, ownership->group);
+        if (::fchmod(fd.get(), ownership->mode) != 0)
+            error = errno;
+    }
+    if (!error)
+        error = writeWhole(fd.get(), bytes);
+    if (!error && ::fsync(fd.get()) != 0)
+        error = errno;
+    if (!error && ::close(fd.release()) != 0)
+        error = errno;
+    if (error)
+        ::unlink(temporary.constData());
+    return error;
+}
+
+// Renames and removals in the folder reach the disk with it.
+void flushFolder(const QByteArray &path)
+{
+    Descriptor folder(::open(folderPart(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.valid())
+        ::fsync(folder.get());
+}
+
 // Writes bytes beside target and renames the copy over it; errno of a
 // failure, with no trace left behind, or 0.
 int writeReplacement(const QByteArray &target, const QByteArray &bytes, mode_t mode, uid_t owner, gid_t group)
 {
-    const qsizetype slash = target.lastIndexOf('/');
-    QByteArray temporary = target.left(slash + 1) + temporaryPrefix(target) + kTemporarySuffix;
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.valid())
-        return errno;
-    int error = writeWhole(fd.get(), bytes);
-    if (!error) {
-        // Keeping the owner matters when an administrator edits a user's
-        // file; anyone else cannot change it and need not.
-        [[maybe_unused]] const int owned = ::fchown(fd.get(), owner, group);
-        if (::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0)
-            error = errno;
-    }
-    if (!error && ::close(fd.release()) != 0)
-        error = errno;
-    if (!error && ::rename(temporary.constData(), target.constData()) != 0)
-        error = errno;
-    if (error) {
+    QByteArray temporary;
+    if (const int error = writeCopy(target, bytes, Ownership{mode, owner, group}, temporary))
+        return error;
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
         ::unlink(temporary.constData());
         return error;
     }
-    // The rename itself reaches the disk with the folder.
-    Descriptor folder(::open(folderPart(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.valid())
-        ::fsync(folder.get());
+    flushFolder(target);
     return 0;
 }
 
@@ -307,6 +356,137 @@ void removeIfExists(const QString &path)
 {
     if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
         throw Error::cannotWrite(path, errno);
+}
+
+namespace {
+
+// The record of a set's replacement lies beside its first file: pairs of
+// names, the copy's and the file's, each ending in a NUL.
+QByteArray recordPath(const QByteArray &first)
+{
+    const qsizetype slash = first.lastIndexOf('/');
+    return first.left(slash + 1) + '.' + first.mid(slash + 1) + ".replacing";
+}
+
+QByteArray nameOf(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// The lock of a set is on its folder, not on a file of the set: a file
+// created to carry it would stand, empty, under the set's name if the
+// writer died before the set was complete.
+Descriptor lockFolder(const QByteArray &anyFile, const QString &path)
+{
+    Descriptor folder(::open(folderPart(anyFile).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
+        throw Error::cannotWrite(path, errno);
+    while (::flock(folder.get(), LOCK_EX) != 0) {
+        if (errno != EINTR)
+            throw Error::cannotWrite(path, errno);
+    }
+    return folder;
+}
+
+// Renames the copies a record names over their files, then removes the
+// record. Only a copy named after its file, in the record's folder, is ever
+// moved, whatever the record holds; a copy no longer there was moved
+// before. Returns errno of a rename that failed, naming its file in failed
+// and keeping the record for the next writer, or 0; completed gets the
+// files that were renamed.
+int renameRecorded(const QByteArray &record, QStringList &completed, QByteArray &failed)
+{
+    QByteArray bytes;
+    {
+        Descriptor fd(::open(record.constData(), O_RDONLY | O_CLOEXEC));
+        if (!fd.valid())
+            return errno == ENOENT ? 0 : errno;
+        if (const int error = readWhole(fd.get(), bytes))
+            return error;
+    }
+    const QByteArray folder = record.left(record.lastIndexOf('/') + 1);
+    const QList<QByteArray> names = bytes.split('\0');
+    for (qsizetype i = 0; i + 1 < names.size(); i += 2) {
+        const QByteArray &copy = names[i];
+        const QByteArray &file = names[i + 1];
+        const bool plain = !file.isEmpty() && !file.contains('/') && file != "." && file != "..";
+        if (!plain || !copy.startsWith(temporaryPrefix(file)) || copy.contains('/'))
+            continue;
+        if (::rename((folder + copy).constData(), (folder + file).constData()) == 0)
+            completed << QFile::decodeName(folder + file);
+        else if (errno != ENOENT) {
+            failed = folder + file;
+            return errno;
+        }
+    }
+    flushFolder(record);
+    ::unlink(record.constData());
+    flushFolder(record);
+    return 0;
+}
+
+void completeRecorded(const QByteArray &record, QStringList &completed)
+{
+    QByteArray failed;
+    if (const int error = renameRecorded(record, completed, failed))
+        throw Error::cannotWrite(QFile::decodeName(failed.isEmpty() ? record : failed), error);
+}
+
+} // namespace
+
+QStringList replaceTogether(const std::vector<Replacement> &files)
+{
+    if (files.empty())
+        return {};
+    std::vector<QByteArray> targets;
+    for (const Replacement &file : files)
+        targets.push_back(followLinks(QFile::encodeName(file.path)));
+    for (std::size_t i = 1; i < targets.size(); ++i)
+        if (folderPart(targets[i]) != folderPart(targets.front()))
+            throw Error::cannotWrite(files[i].path, EXDEV);
+
+    const Descriptor lock = lockFolder(targets.front(), files.front().path);
+    const QByteArray record = recordPath(targets.front());
+    QStringList completed;
+    completeRecorded(record, completed);
+    removeLeftCopies(record);
+    for (const QByteArray &target : targets)
+        removeLeftCopies(target);
+
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        struct stat st;
+        if (::stat(targets[i].constData(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(targets[i].constData(), W_OK) != 0))
+            throw Error::cannotWrite(files[i].path, (st.st_mode & 0222) == 0 ? EACCES : errno);
+    }
+
+    // Every new file complete on disk before the first is put in place.
+    std::vector<QByteArray> copies;
+    const auto removeCopies = [&copies] {
+        for (const QByteArray &copy : copies)
+            ::unlink(copy.constData());
+    };
+    QByteArray plan;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::optional<Ownership> ownership;
+        struct stat st;
+        if (::stat(targets[i].constData(), &st) == 0)
+            ownership = Ownership{mode_t(st.st_mode & 07777), st.st_uid, st.st_gid};
+        QByteArray copy;
+        if (const int error = writeCopy(targets[i], files[i].bytes, ownership, copy)) {
+            removeCopies();
+            throw Error::cannotWrite(files[i].path, error);
+        }
+        copies.push_back(copy);
+        plan += nameOf(copy) + '\0' + nameOf(targets[i]) + '\0';
+    }
+    if (const int error = writeReplacement(record, plan, 0600, ::getuid(), ::getgid())) {
+        removeCopies();
+        throw Error::cannotWrite(QFile::decodeName(record), error);
+    }
+    // From here on the record says what to finish if this writer dies.
+    QStringList renamed;
+    completeRecorded(record, renamed);
+    return completed;
 }
 
 } // namespace atomicfile

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <vector>
 #include <sys/types.h>
 
 // Files that other programs (or our other two programs) read and write: the
@@ -31,6 +33,22 @@ void update(const QString &path, const Edit &edit, mode_t newFileMode = 0666);
 
 // Replaces (or creates) the file. A new file gets newFileMode less the umask.
 void replace(const QString &path, const QByteArray &bytes, mode_t newFileMode = 0666);
+
+// Replaces (or creates) several files of one folder together, as the volumes
+// of an archive set: each new file is written whole under a temporary name
+// and flushed, a record of the renames is made durable, the files are renamed
+// into place and the record is removed. A writer that dies on the way leaves
+// the old files, or a record that the next replaceTogether of the same first
+// file completes before it writes anything; the files it so completed are
+// returned. The lock is on the folder, so no file by a target's name ever
+// holds less than its whole new contents. Throws Error::cannotWrite naming
+// the file; the old files then stay as they were.
+struct Replacement
+{
+    QString path;
+    QByteArray bytes;
+};
+QStringList replaceTogether(const std::vector<Replacement> &files);
 
 // Creates the folder and its parents when missing.
 void makeFolder(const QString &folder, mode_t mode = 0755);

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <map>
 #include <set>
 
 namespace linking {
@@ -127,7 +126,7 @@ engine::ald::MemberToWrite loadMember(const QString &file, int line, const Entry
 
 } // namespace
 
-void link(const QString &baseHeaderPath)
+QStringList link(const QString &baseHeaderPath)
 {
     const Block block = readBlock(baseHeaderPath);
     // Headers are written on Windows too, where "PIXA.Hed" finds "PIXA.hed".
@@ -166,12 +165,16 @@ void link(const QString &baseHeaderPath)
                           .arg(block.archive));
 
     // Every volume is built before the first is written, so that no input
-    // error leaves a set half replaced.
-    std::map<QString, std::vector<uint8_t>> files;
-    for (int volume : volumes)
-        files[volumePath(block.archive, volume)] = buildVolume(links, volume);
-    for (const auto &[path, bytes] : files)
-        atomicfile::replace(path, formatbytes::borrowed(bytes));
+    // error leaves a set half replaced; the volumes are then replaced
+    // together, so that neither does a writer that dies.
+    std::vector<std::vector<uint8_t>> volumeBytes;
+    volumeBytes.reserve(volumes.size());
+    std::vector<atomicfile::Replacement> replacements;
+    for (int volume : volumes) {
+        volumeBytes.push_back(buildVolume(links, volume));
+        replacements.push_back({volumePath(block.archive, volume), formatbytes::borrowed(volumeBytes.back())});
+    }
+    return atomicfile::replaceTogether(replacements);
 }
 
 } // namespace linking

@@ -1,5 +1,6 @@
 #include "ToolMain.h"
 
+#include "Codec.h"
 #include "Error.h"
 
 #include <QFileInfo>
@@ -8,27 +9,32 @@
 
 namespace {
 
-void tell(const QString &tool, const QString &text)
-{
-    std::fputs((tool + QStringLiteral(": ") + text + u'\n').toUtf8().constData(), stderr);
-}
+QString g_tool;
 
 } // namespace
 
+void tell(const QString &text)
+{
+    // Bytes of a name that are no character show as such, not as the
+    // private-use characters they decode to.
+    const QString line = g_tool + QStringLiteral(": ") + cp932::withBytesShown(text) + u'\n';
+    std::fputs(line.toUtf8().constData(), stderr);
+}
+
 int runTool(int argc, char **argv, const QString &usage, const std::function<void(const QString &)> &job)
 {
-    const QString tool = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    g_tool = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
     if (argc != 2) {
-        tell(tool, QStringLiteral("使い方: %1 %2").arg(tool, usage));
+        tell(QStringLiteral("使い方: %1 %2").arg(g_tool, usage));
         return 2;
     }
     try {
         job(QString::fromLocal8Bit(argv[1]));
         return 0;
     } catch (const Error &e) {
-        tell(tool, e.text());
+        tell(e.text());
     } catch (const std::bad_alloc &) {
-        tell(tool, QStringLiteral("メモリが足りません"));
+        tell(QStringLiteral("メモリが足りません"));
     }
     return 1;
 }

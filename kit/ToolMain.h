@@ -8,3 +8,6 @@
 // failure told on standard error (in Japanese, naming the file) with exit
 // status 1. A wrong argument count gives a usage line and status 2.
 int runTool(int argc, char **argv, const QString &usage, const std::function<void(const QString &)> &job);
+
+// A line on standard error, after the tool's name, as the failures are told.
+void tell(const QString &text);

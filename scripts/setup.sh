@@ -3,7 +3,7 @@
 # of them is missing. Runs as root or through sudo.
 set -euo pipefail
 packages=(
-  g++ cmake ninja-build pkg-config python3
+  g++ cmake ninja-build pkg-config python3 strace
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev

@@ -1,6 +1,8 @@
 #include "Codec.h"
 #include "LargeBlocks.h"
 
+#include <QList>
+
 #include <iconv.h>
 
 #include <array>
@@ -398,6 +400,19 @@ int placeholderByte(char32_t codePoint)
     if (codePoint >= kPlaceholderBase && codePoint <= kPlaceholderBase + 0xFF)
         return int(codePoint - kPlaceholderBase);
     return -1;
+}
+
+QString withBytesShown(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (const int byte = placeholderByte(c); byte >= 0)
+            shown += QStringLiteral("\\x") + QString::number(byte, 16).toUpper().rightJustified(2, u'0');
+        else
+            shown += QString::fromUcs4(&c, 1);
+    }
+    return shown;
 }
 
 QString decode(const QByteArray &bytes)

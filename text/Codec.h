@@ -38,5 +38,8 @@ bool canEncode(const QString &text);
 
 // The byte a placeholder stands for, or -1 when the code point is none.
 int placeholderByte(char32_t codePoint);
+// The text with each placeholder written as \xNN, for messages that name
+// what a file holds.
+QString withBytesShown(const QString &text);
 
 } // namespace cp932

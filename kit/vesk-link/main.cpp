@@ -5,5 +5,8 @@
 
 int main(int argc, char **argv)
 {
-    return runTool(argc, argv, QStringLiteral("基本ヘッダ(.HED)"), linking::link);
+    return runTool(argc, argv, QStringLiteral("基本ヘッダ(.HED)"), [](const QString &baseHeader) {
+        for (const QString &volume : linking::link(baseHeader))
+            tell(QStringLiteral("前回中断された書き込みを完了しました: %1").arg(volume));
+    });
 }

@@ -81,3 +81,31 @@ TEST(AtomicFile, FoldersAreMadeWithTheirParentsAndFilesRemoved)
 }
 
 } // namespace
+
+TEST(AtomicFile, FilesReplacedTogetherKeepTheirModesOrAllStayAsTheyWere)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("together"));
+    const QString kept = folder + QStringLiteral("/X_GA.ALD");
+    const QString fresh = folder + QStringLiteral("/X_GB.ALD");
+    testenv::writeFile(kept, "old");
+    ::chmod(QFile::encodeName(kept).constData(), 0640);
+    const mode_t mask = ::umask(022);
+
+    EXPECT_TRUE(atomicfile::replaceTogether({{kept, "new A"}, {fresh, "new B"}}).isEmpty());
+    EXPECT_EQ(testenv::readFile(kept), "new A");
+    EXPECT_EQ(testenv::readFile(fresh), "new B");
+    EXPECT_EQ(modeOf(kept), 0640u);
+    EXPECT_EQ(modeOf(fresh), 0644u);
+
+    // A file that may not be written, or one in another folder, stops the
+    // replacement before anything is written.
+    ::chmod(QFile::encodeName(fresh).constData(), 0444);
+    EXPECT_THROW(atomicfile::replaceTogether({{kept, "newer A"}, {fresh, "newer B"}}), Error);
+    ::chmod(QFile::encodeName(fresh).constData(), 0644);
+    QDir().mkpath(folder + QStringLiteral("/other"));
+    EXPECT_THROW(atomicfile::replaceTogether({{kept, "newer A"}, {folder + QStringLiteral("/other/B"), "B"}}), Error);
+    EXPECT_EQ(testenv::readFile(kept), "new A");
+    EXPECT_EQ(testenv::readFile(fresh), "new B");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no copy or record left";
+    ::umask(mask);
+}

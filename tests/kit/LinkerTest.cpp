@@ -166,6 +166,9 @@ TEST(Linker, ErrorsNameFileAndLineAndWriteNothing)
         {{QStringLiteral("1,a.txt"), QStringLiteral("2,a.txt")}, QStringLiteral("X.ALD"),
          QStringLiteral("拡張子の直前が A"), 4, true},
         {{QString()}, QStringLiteral("X_GA.ALD"), QStringLiteral("リンクするファイルがありません"), 0, false},
+        // Bytes that are no character are shown as bytes.
+        {{QStringLiteral("1,a") + cp932::decode("\xFF\x80") + QStringLiteral(".txt")}, QStringLiteral("X_GA.ALD"),
+         QStringLiteral("a\\xFF\\x80.txt"), 1, false},
     };
     for (const Case &c : cases) {
         Project p;

@@ -8,9 +8,9 @@
 class ScenarioEditor;
 
 // A document window: one scenario source, its file path, and the save and
-// close questions. The main window's document commands act on the newest
-// of these (TMainForm1::ChildForm1()); the window tells what happens to it
-// through its signals and leaves the rest to the main window.
+// close questions. The main window's document commands act on the one of
+// these in front (TMainForm1::ChildForm1()); the window tells what happens
+// to it through its signals and leaves the rest to the main window.
 class TChildForm1 : public QMdiSubWindow
 {
     Q_OBJECT

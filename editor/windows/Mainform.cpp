@@ -37,6 +37,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -347,6 +348,10 @@ void TMainForm1::applyFlatToolBar()
 
 TChildForm1 *TMainForm1::ChildForm1() const
 {
+    // The window in front, which the author sees and types in; until the
+    // area has brought one forward, the newest.
+    if (auto *front = qobject_cast<TChildForm1 *>(MdiArea1->currentSubWindow()); front && m_documents.contains(front))
+        return front;
     for (auto it = m_documents.crbegin(); it != m_documents.crend(); ++it)
         if (*it)
             return *it;
@@ -511,13 +516,22 @@ void TMainForm1::Exit1Click()
 bool TMainForm1::FormClose()
 {
     closeSearchDialogs();
-    // The current document is the newest, so going from newest to oldest
-    // asks about it first. Unmodified windows go with the main window.
-    const QList<TChildForm1 *> open = documents();
-    for (auto it = open.crbegin(); it != open.crend(); ++it) {
-        if ((*it)->editor()->isModified() && !closeDocumentAsking(*it))
+    // Every question is asked before any window closes, the current document
+    // first, then from newest to oldest, so that a Cancel at any of them
+    // leaves every document open. Unmodified windows go with the main window.
+    QList<TChildForm1 *> order = documents();
+    std::reverse(order.begin(), order.end());
+    if (TChildForm1 *current = ChildForm1())
+        order.move(order.indexOf(current), 0);
+    QList<TChildForm1 *> answered;
+    for (TChildForm1 *document : order) {
+        if (!document->editor()->isModified())
+            continue;
+        if (!document->mayClose())
             return false;
+        answered << document;
     }
+    qDeleteAll(answered);
     return true;
 }
 

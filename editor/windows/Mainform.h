@@ -35,7 +35,8 @@ namespace kitoutput { struct Place; }
 // The editor's frame: menus, tool bar, command explorer, help pane and the
 // area the document windows live in. It holds the settings values that the
 // other windows read (EditorSettings), the current command of the catalogue,
-// and the list of open documents, the newest of which is the current document.
+// and the list of open documents, the one in front of which is the current
+// document.
 class TMainForm1 : public QMainWindow, public EditorSettings
 {
     Q_OBJECT
@@ -52,8 +53,9 @@ public:
     int CommandNumber = 0;        // 1 to 349 once a command was looked up
 
     // --- Documents -------------------------------------------------------
-    // The current document: the most recently created document window that
-    // is still open, or nullptr when none is.
+    // The current document: the document window in front (the one the
+    // author sees and types in), which is the most recently created one
+    // until another is brought forward; nullptr when none is open.
     TChildForm1 *ChildForm1() const;
     // Open document windows, oldest first.
     QList<TChildForm1 *> documents() const;
@@ -190,7 +192,8 @@ public:
 
     // Closing the main window (by Exit, the close box or the system): asks
     // about every modified document, the current one first, then from newest
-    // to oldest. Returns false when one of them stays open.
+    // to oldest, before closing any. Returns false, with every document still
+    // open, when one of the questions or saves was cancelled.
     bool FormClose();
 
 protected:

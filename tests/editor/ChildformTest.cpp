@@ -4,18 +4,40 @@
 
 #include "Etc.h"
 #include "FileAttributes.h"
+#include "KitOutput.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <functional>
+#include <memory>
+
 namespace {
+
+// Ctrl+Tab as the keyboard gives it to the window in front: the area shows
+// the next window while Ctrl is held and brings it forward when Ctrl is let
+// go.
+void pressCtrlTab(TMainForm1 &form)
+{
+    QWidget *front = form.MdiArea1->activeSubWindow();
+    ASSERT_NE(front, nullptr);
+    const std::pair<QEvent::Type, int> keys[] = {
+        {QEvent::KeyPress, Qt::Key_Control}, {QEvent::KeyPress, Qt::Key_Tab}, {QEvent::KeyRelease, Qt::Key_Tab},
+        {QEvent::KeyRelease, Qt::Key_Control}};
+    for (const auto &[type, key] : keys) {
+        QKeyEvent event(type, key, key == Qt::Key_Control && type == QEvent::KeyRelease ? Qt::NoModifier
+                                                                                         : Qt::ControlModifier);
+        QApplication::sendEvent(front, &event);
+    }
+}
 
 const QString kFilter = QStringLiteral("シナリオファイル (*.adv);;すべてのファイル (*)");
 const QString kReadOnlyQuestion = QStringLiteral("読み取り専用ファイルです。解除しますか？");
@@ -41,44 +63,62 @@ TEST_F(MainWindowTest, NewNumbersByOpenWindowCount)
     EXPECT_EQ(form.ChildForm1()->caption(), QStringLiteral("新規作成2"));
 }
 
-TEST_F(MainWindowTest, CommandsActOnTheNewestWindowNotTheFocusedOne)
+TEST_F(MainWindowTest, CommandsActOnTheDocumentInFront)
 {
-    TMainForm1 &form = start();
-    form.show();
-    form.New1Click();
-    TChildForm1 *older = form.ChildForm1();
-    older->editor()->replaceSelection(QStringLiteral("older text"));
-    form.New1Click();
-    TChildForm1 *newer = form.ChildForm1();
-    newer->editor()->replaceSelection(QStringLiteral("newer text"));
-    newer->editor()->select(0, 5);
-    older->editor()->select(0, 5);
-    form.MdiArea1->setActiveSubWindow(older);
-    older->editor()->setFocus();
-    EXPECT_EQ(form.ChildForm1(), newer);
+    // The print dialog's job title is the name Print offers.
+    class PrintSeam : public ScriptedSeam
+    {
+    public:
+        QString jobTitle;
+        bool print(QWidget *, QPrinter &printer) override
+        {
+            jobTitle = printer.docName();
+            return false;
+        }
+    };
+    auto owned = std::make_unique<PrintSeam>();
+    PrintSeam *printSeam = owned.get();
+    std::unique_ptr<ui::Seam> previous = ui::install(std::move(owned));
 
-    form.Timer1Timer();
-    form.Cut1->trigger();
-    EXPECT_EQ(newer->editor()->text(), QStringLiteral(" text"));
-    EXPECT_EQ(older->editor()->text(), QStringLiteral("older text"));
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("newer"));
+    // Ways an older document comes to the front.
+    struct Case
+    {
+        const char *how;
+        std::function<void(TMainForm1 &, const QString &file)> bringForward;
+    } cases[] = {
+        {"Ctrl+Tab", [](TMainForm1 &form, const QString &) { pressCtrlTab(form); }},
+        {"a kit output link", [](TMainForm1 &form, const QString &file) { form.openPlace({file, 1, 1}); }},
+    };
+    for (const Case &c : cases) {
+        main.reset();
+        const QString file = writeScenario(QStringLiteral("older.adv"), "older text\r\n");
+        TMainForm1 &form = start();
+        form.show();
+        drop(form, {file});
+        TChildForm1 *older = form.ChildForm1();
+        form.New1Click();
+        TChildForm1 *newer = form.ChildForm1();
+        newer->editor()->replaceSelection(QStringLiteral("newer text"));
+        newer->editor()->select(0, 5);
+        ASSERT_NE(older, newer) << c.how;
 
-    // The older window's own context menu also acts on the newest window.
-    newer->editor()->select(1, 4);
-    auto *menu = older->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
-    ASSERT_NE(menu, nullptr);
-    QStringList items;
-    for (QAction *item : menu->actions())
-        items << item->text();
-    EXPECT_EQ(items, QStringList({"切り取り(&C)", "コピー(&P)", "貼り付け(&V)"}));
-    menu->actions()[1]->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("text"));
+        c.bringForward(form, file);
+        EXPECT_EQ(form.ChildForm1(), older) << c.how;
+        form.Timer1Timer();
 
-    form.Undo1->trigger();
-    EXPECT_EQ(newer->editor()->text(), QStringLiteral("newer text"));
-    newer->editor()->setCaretPosition(0);
-    form.Paste1->trigger();
-    EXPECT_EQ(newer->editor()->text(), QStringLiteral("textnewer text"));
+        older->editor()->select(0, 5);
+        form.Copy1->trigger();
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("older")) << c.how;
+        older->editor()->setCaretPosition(0);
+        form.InsertCommandText(QStringLiteral("CMD:"));
+        form.Save1->trigger();
+        EXPECT_EQ(testenv::readFile(file), "CMD:older text\r\n") << c.how;
+        form.Print1->trigger();
+        EXPECT_EQ(printSeam->jobTitle, older->caption()) << c.how;
+        EXPECT_EQ(newer->editor()->text(), QStringLiteral("newer text")) << c.how;
+    }
+    main.reset();
+    ui::install(std::move(previous));
 }
 
 TEST_F(MainWindowTest, ClosingTheCurrentDocumentMakesTheNewestRemainingCurrent)

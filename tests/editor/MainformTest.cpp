@@ -332,10 +332,11 @@ TEST_F(MainWindowTest, UnreadableDroppedPathsAreReportedAndLeaveNoWindow)
         EXPECT_TRUE(texts[i].contains(unopenable[i])) << texts[i].toStdString();
 }
 
-TEST_F(MainWindowTest, ExitAsksAboutEveryModifiedDocumentNewestFirst)
+TEST_F(MainWindowTest, ExitAsksAboutEveryModifiedDocumentBeforeClosingAny)
 {
-    // 新規作成1 is modified, 新規作成2 is not, 新規作成3 (the current one)
-    // is modified unless the case says otherwise.
+    // 新規作成1 is modified, 新規作成2 is not, 新規作成3 (the current one
+    // unless the first is brought forward) is modified unless the case says
+    // otherwise.
     struct Case
     {
         const char *what;
@@ -344,6 +345,7 @@ TEST_F(MainWindowTest, ExitAsksAboutEveryModifiedDocumentNewestFirst)
         bool closes;
         QStringList asked;
         QStringList stayOpen;
+        bool firstInFront = false;
     };
     const QString saved = path(QStringLiteral("saved.adv"));
     const Case cases[] = {
@@ -352,7 +354,9 @@ TEST_F(MainWindowTest, ExitAsksAboutEveryModifiedDocumentNewestFirst)
         {"Cancel at the first question", true, {ui::Answer::Cancel}, false, {"新規作成3"},
          {"新規作成1", "新規作成2", "新規作成3"}},
         {"Cancel at the second question", true, {ui::Answer::No, ui::Answer::Cancel}, false,
-         {"新規作成3", "新規作成1"}, {"新規作成1", "新規作成2"}},
+         {"新規作成3", "新規作成1"}, {"新規作成1", "新規作成2", "新規作成3"}},
+        {"the first brought forward is asked first", true, {ui::Answer::No, ui::Answer::No}, true,
+         {"新規作成1", "新規作成3"}, {"新規作成2"}, true},
         {"Yes, then the save dialog cancelled", true, {ui::Answer::Yes, std::optional<QString>()}, false,
          {"新規作成3"}, {"新規作成1", "新規作成2", "新規作成3"}},
         {"Yes and saved, then No", true, {ui::Answer::Yes, std::optional(saved), ui::Answer::No}, true,
@@ -368,6 +372,8 @@ TEST_F(MainWindowTest, ExitAsksAboutEveryModifiedDocumentNewestFirst)
             if (*text && (c.currentModified || QByteArray(text) != "three"))
                 form.ChildForm1()->editor()->replaceSelection(QString::fromUtf8(text));
         }
+        if (c.firstInFront)
+            form.MdiArea1->setActiveSubWindow(form.documents().constFirst());
         seam->clear();
         seam->queue(c.replies);
 

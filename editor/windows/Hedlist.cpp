@@ -6,6 +6,7 @@
 #include "HeaderFile.h"
 #include "Seam.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -193,15 +194,27 @@ void TVeskHeaderList1::Button3Click(QPushButton *sender)
     field->setText(path);
 }
 
+QString TVeskHeaderList1::chooserStart(const QString &field) const
+{
+    // A field may name its folder relative to DIR.HED's.
+    if (!field.isEmpty()) {
+        const QString folder =
+            QFileInfo(field).isAbsolute() ? field : QFileInfo(HedFileName).dir().absoluteFilePath(field);
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
+}
+
 void TVeskHeaderList1::Button4Click(QPushButton *sender)
 {
     static const char *const titles[] = {"ソースファイルがあるフォルダ",
                                          "コンパイルされたオブジェクト保存するフォルダ",
                                          "リンクするオブジェクトがあるフォルダ"};
     const int tag = tagOf(sender);
-    const std::optional<QString> folder = ui::seam().chooseFolder(
-        this, QString::fromUtf8(titles[tag - 1]),
-        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    const std::optional<QString> folder =
+        ui::seam().chooseFolder(this, QString::fromUtf8(titles[tag - 1]), chooserStart(folderFieldOf(tag)->text()));
     if (!folder)
         return;
     folderFieldOf(tag)->setText(folders::withSeparator(*folder));

@@ -57,4 +57,7 @@ private:
     void buildControls();
     QLineEdit *headerFieldOf(int tag) const;
     QLineEdit *folderFieldOf(int tag) const;
+    // Where a folder button's chooser opens: the field's folder where it
+    // names one, else the desktop, else the home folder.
+    QString chooserStart(const QString &field) const;
 };

@@ -265,7 +265,11 @@ TEST_F(HedlistTest, TheFileIsLoadedEachTimeTheDialogOpensButNotWhenItsPromptClos
 
 TEST_F(HedlistTest, FolderButtonsAskByTagAndEndTheFolderInOneSeparator)
 {
+    // The chooser opens at the field's folder; where the field names none,
+    // at the desktop, or the home folder when there is no desktop.
+    const QString existing = testenv::freshFolder(QStringLiteral("ソース 表"));
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString fallback = QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
     const struct
     {
         QPushButton *button;
@@ -278,24 +282,27 @@ TEST_F(HedlistTest, FolderButtonsAskByTagAndEndTheFolderInOneSeparator)
     };
     const struct
     {
+        QString field;
+        QString start;
         std::optional<QString> chosen;
         QString expected;
     } answers[] = {
-        {QStringLiteral("/"), QStringLiteral("/")},
-        {QStringLiteral("/work/ソース 1"), QStringLiteral("/work/ソース 1/")},
-        {std::nullopt, QStringLiteral("kept")},
+        {QStringLiteral("kept"), fallback, QStringLiteral("/"), QStringLiteral("/")},
+        {existing + u'/', existing + u'/', QStringLiteral("/work/ソース 1"), QStringLiteral("/work/ソース 1/")},
+        {QString(), fallback, std::nullopt, QString()},
+        {existing, existing, std::nullopt, existing},
     };
     for (const auto &b : buttons) {
         for (const auto &a : answers) {
             SCOPED_TRACE(b.title);
             seam->clear();
-            b.field->setText("kept");
+            b.field->setText(a.field);
             seam->choose(a.chosen);
             b.button->click();
             ASSERT_EQ(seam->calls().size(), 1u);
             EXPECT_EQ(seam->calls()[0].kind, "chooseFolder");
             EXPECT_EQ(seam->calls()[0].caption, QString::fromUtf8(b.title));
-            EXPECT_EQ(seam->calls()[0].extra, desktop);
+            EXPECT_EQ(seam->calls()[0].extra, a.start);
             EXPECT_EQ(b.field->text(), a.expected);
         }
     }

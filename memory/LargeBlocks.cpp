@@ -36,6 +36,8 @@ Watch g_watch;
 std::atomic<bool> g_watching{false};
 // How many blocks are noted, so that frees need not wait for the lock while
 // none are. A block freed on another thread came there after it was noted.
+// A release keeps its blocks before it sets this back to 0, so a free that
+// reads 0 here and then looks at the kept slots finds a block just kept.
 std::atomic<int> g_noted{0};
 
 // The blocks of all KeptBlocks. Their starts are looked at without the lock
@@ -54,7 +56,7 @@ void keep(const KeptBlocks *owner, const Block &block)
         if (!slot.start.load(std::memory_order_relaxed)) {
             slot.size = block.size;
             slot.owner = owner;
-            slot.start.store(block.start, std::memory_order_relaxed);
+            slot.start.store(block.start);
             return;
         }
     }
@@ -206,15 +208,20 @@ void allocated(void *block, std::size_t size)
 
 void freed(void *block)
 {
-    for (KeptSlot &slot : g_kept) {
-        if (slot.start.load(std::memory_order_relaxed) == block) {
-            std::lock_guard<std::mutex> hold(g_watch.lock);
-            slot.start.store(nullptr, std::memory_order_relaxed);
-        }
+    // The noted count first: while blocks are noted, a release may be
+    // looking at this one or about to keep it, so the lock is waited for and
+    // both lists are cleared under it. Once none are, a block kept by the
+    // last release is already in the kept slots.
+    if (g_noted.load() == 0) {
+        const bool kept = std::any_of(g_kept.begin(), g_kept.end(),
+                                      [block](const KeptSlot &slot) { return slot.start.load() == block; });
+        if (!kept)
+            return;
     }
-    if (g_noted.load(std::memory_order_relaxed) == 0)
-        return;
     std::lock_guard<std::mutex> hold(g_watch.lock);
+    for (KeptSlot &slot : g_kept)
+        if (slot.start.load() == block)
+            slot.start.store(nullptr);
     for (Block &slot : g_watch.blocks)
         if (slot.start == block)
             slot = {};

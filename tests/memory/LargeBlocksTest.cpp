@@ -111,3 +111,29 @@ TEST(LargeBlocks, KeptBlocksGiveBackTheirZeroPagesAgainUntilFreed)
     block.reset();
     EXPECT_EQ(kept.releaseZeroPages(), 0u);
 }
+
+TEST(LargeBlocks, BlocksFreedOnAnotherThreadWhileTheyAreReleasedAreNeverTouchedAgain)
+{
+    // The watching thread releases while another thread frees the block it
+    // noted. Were the freed block kept all the same, giving back the kept
+    // blocks' zero pages would read memory that is no longer there (a
+    // crash), or give back pages of a block that came at its address since
+    // (lost bytes).
+    constexpr std::size_t kSize = std::size_t(8) << 20;
+    largeblocks::KeptBlocks kept;
+    for (int round = 0; round < 200; ++round) {
+        {
+            largeblocks::ZeroPageRelease release(&kept);
+            char *noted = new char[kSize]();
+            std::thread freeing([noted] { delete[] noted; });
+            release.release();
+            freeing.join();
+        }
+        kept.releaseZeroPages();
+        std::unique_ptr<char[]> next(new char[kSize]());
+        std::thread writing([&next] { std::fill_n(next.get(), kSize, char(1)); });
+        kept.releaseZeroPages();
+        writing.join();
+        ASSERT_TRUE(std::all_of(next.get(), next.get() + kSize, [](char c) { return c == 1; })) << "round " << round;
+    }
+}

@@ -1,5 +1,7 @@
 #include "Seam.h"
 
+#include "JapaneseFileDialog.h"
+
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -53,6 +55,7 @@ std::optional<QString> runFileDialog(QWidget *parent, const FileRequest &request
                            : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    showInJapanese(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -96,10 +99,13 @@ std::optional<QString> QtSeam::saveFile(QWidget *parent, const FileRequest &requ
 std::optional<QString> QtSeam::chooseFolder(QWidget *parent, const QString &title,
                                             const QString &start)
 {
-    QString folder = QFileDialog::getExistingDirectory(parent, title, start);
-    if (folder.isEmpty())
+    QFileDialog dialog(parent, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    showInJapanese(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return folder;
+    return dialog.selectedFiles().constFirst();
 }
 
 std::optional<QString> QtSeam::prompt(QWidget *parent, const QString &caption,

@@ -4,8 +4,8 @@
 
 class QAbstractItemView;
 
-// Shows the whole text of a row as its tool tip when the view cuts it short,
-// either by eliding it or at the view's edge; rows shown whole get none.
+// Draws a row that is wider than the view ending in "…" at the view's edge,
+// and shows its whole text as its tool tip; rows shown whole get none.
 class CutTextToolTips : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -21,4 +21,8 @@ public:
     // Whether the row's text does not fit the part of the row that shows.
     bool isCut(const QAbstractItemView &view, const QStyleOptionViewItem &option,
                const QModelIndex &index) const;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The row's text as it is drawn.
+    QString shownText(const QStyleOptionViewItem &option, const QModelIndex &index) const;
 };

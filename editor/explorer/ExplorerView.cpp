@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int RowNumberRole = Qt::UserRole;
@@ -23,9 +25,11 @@ constexpr int WidestBand = 480;
 const QString BandSection = QStringLiteral("VESK");
 const QString BandWidthKey = QStringLiteral("ExplorerWidth");
 
-void keepBandWidth(QWidget &band, const QString &settingsFolder)
+void keepBandWidth(QWidget &band, const QWidget &pages, const QString &settingsFolder)
 {
-    auto *edge = new BandEdge(band, NarrowestBand, WidestBand, [settingsFolder](int width) {
+    // No narrower than both page tabs need to stay in sight.
+    const int narrowest = std::max(NarrowestBand, pages.minimumSizeHint().width());
+    auto *edge = new BandEdge(band, narrowest, WidestBand, [settingsFolder](int width) {
         ui::guarded([&] { SettingsFile(settingsFolder).writeInteger(BandSection, BandWidthKey, width); });
     });
     const SettingsFile settings(settingsFolder);
@@ -92,7 +96,10 @@ void setUpExplorer(QWidget &band, QTabWidget &pages, QTreeWidget &tree, QListWid
     fillCommandTree(tree);
     fillIndexList(list);
     pages.setCurrentIndex(0);
+    // At the band's narrowest both page tabs stay in sight, cut short.
+    pages.setElideMode(Qt::ElideRight);
+    pages.setUsesScrollButtons(false);
     CutTextToolTips::install(tree);
     CutTextToolTips::install(list);
-    keepBandWidth(band, settingsFolder);
+    keepBandWidth(band, pages, settingsFolder);
 }

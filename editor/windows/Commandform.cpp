@@ -1,6 +1,7 @@
 #include "Commandform.h"
 
 #include "CommandText.h"
+#include "ElidedGroupBox.h"
 #include "Seam.h"
 
 #include <QGroupBox>
@@ -81,7 +82,7 @@ TCommandForm1::TCommandForm1(QWidget *parent)
 void TCommandForm1::buildGroup(int index)
 {
     const QString k = QString::number(index + 1);
-    auto *group = new QGroupBox(this);
+    auto *group = new ElidedGroupBox(this);
     group->setObjectName(QStringLiteral("GroupBox") + k);
     group->setGeometry(groupGeometry(index));
 

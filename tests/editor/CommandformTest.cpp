@@ -1,4 +1,5 @@
 // The insertion dialog and the text it assembles.
+#include "ElidedGroupBox.h"
 #include "CommandText.h"
 #include "Commandform.h"
 #include "ScriptedSeam.h"
@@ -139,6 +140,12 @@ TEST_F(CommandformTest, PrepareShowsOneGroupPerParameterWithItsCaption)
     form.prepare(QStringLiteral("SX"), descriptions({"a", "b", "c", "d", longest}), 5, false);
     EXPECT_EQ(form.GroupBoxes[4]->title(), QString::fromUtf8(longest));
     EXPECT_EQ(form.GroupBoxes[4]->toolTip(), QString::fromUtf8(longest));
+    // It is drawn cut short with "…"; a short one is drawn whole.
+    const auto *drawn = qobject_cast<ElidedGroupBox *>(form.GroupBoxes[4]);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(drawn->shownTitle().endsWith(u'…')) << drawn->shownTitle().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(longest).startsWith(drawn->shownTitle().chopped(1)));
+    EXPECT_EQ(qobject_cast<ElidedGroupBox *>(form.GroupBoxes[0])->shownTitle(), QStringLiteral("a"));
 
     form.prepare(QStringLiteral("G"), descriptions({"g"}), 1, false);
     EXPECT_EQ(visibleGroups(), 1);

@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 
 #include "Commandform.h"
+#include "CutTextToolTips.h"
 #include "ExplorerView.h"
 #include "SettingsFile.h"
 
@@ -18,6 +19,8 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -350,8 +353,36 @@ TEST_F(ExplorerTest, RowsCutShortShowTheirWholeTextAsToolTip)
         QListWidgetItem *item = list.findItems(QString::fromUtf8(text), Qt::MatchExactly).front();
         list.scrollToItem(item);
         EXPECT_EQ(toolTipOver(list, list.indexFromItem(item)), cut ? item->text() : QString()) << text;
+        // A row cut short is drawn ending in "…" at the view's edge.
+        auto *rows = qobject_cast<CutTextToolTips *>(list.itemDelegate());
+        ASSERT_NE(rows, nullptr);
+        QStyleOptionViewItem option;
+        option.initFrom(&list);
+        option.widget = &list;
+        option.textElideMode = list.textElideMode();
+        option.rect = list.visualItemRect(item);
+        const QString shown = rows->shownText(option, list.indexFromItem(item));
+        EXPECT_EQ(shown.endsWith(u'…'), cut) << shown.toStdString();
+        EXPECT_TRUE(item->text().startsWith(cut ? shown.chopped(1) : shown)) << shown.toStdString();
     }
     QToolTip::hideText();
+}
+
+TEST_F(ExplorerTest, BothPageTabsStayInSightAtTheNarrowestBand)
+{
+    TMainForm1 &form = start();
+    form.show();
+    // Dragged as far in as the band's edge goes.
+    auto *edge = form.CoolBar1->findChild<QWidget *>(QStringLiteral("BandEdge"));
+    ASSERT_NE(edge, nullptr);
+    mouse(edge, QEvent::MouseButtonPress, 500);
+    mouse(edge, QEvent::MouseMove, 0);
+    mouse(edge, QEvent::MouseButtonRelease, 0);
+    QCoreApplication::processEvents();
+    EXPECT_LT(form.CoolBar1->width(), 129);
+    const QTabBar *tabs = form.PageControl1->tabBar();
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << i;
 }
 
 TEST_F(ExplorerTest, TheKeyboardClicksAndDoubleClicksAsTheMouseDoes)

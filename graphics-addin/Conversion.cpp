@@ -87,6 +87,15 @@ QString unreadable(const Row &row)
     return QStringLiteral("画像を読み込めません");
 }
 
+// Why a finished saver's PMS file is not in the PMS folder.
+QString notMoved(bool made, const QString &target)
+{
+    if (!made)
+        return QStringLiteral("PMSファイルができませんでした");
+    return QFileInfo::exists(target) ? QStringLiteral("%1 が既にあります").arg(target)
+                                     : QStringLiteral("%1 へ移動できません").arg(target);
+}
+
 Bitmap pictureOf(CSusie &susie, const Row &row)
 {
     Bitmap bitmap;
@@ -142,11 +151,8 @@ PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &plac
             run.linkerHeader << QStringLiteral("1,") + pms;
             run.history << u'\t' + row.caption + QStringLiteral("->") + pms;
         } else {
-            run.skipped.append({row.caption, stopped  ? QStringLiteral("PMS保存プログラムを中止しました")
-                                             : !made ? QStringLiteral("PMSファイルができませんでした")
-                                             : QFileInfo::exists(target)
-                                                 ? QStringLiteral("%1 が既にあります").arg(target)
-                                                 : QStringLiteral("%1 へ移動できません").arg(target)});
+            run.skipped.append({row.caption, stopped ? QStringLiteral("PMS保存プログラムを中止しました")
+                                                     : notMoved(made, target)});
         }
         progress(i);
     }

@@ -1,5 +1,6 @@
 #include "Bitmap.h"
 
+#include "Bmp.h"
 #include "Error.h"
 #include "spi.h"
 
@@ -24,14 +25,20 @@ int bmpBitCount(const QByteArray &head)
     return headerSize == 12 ? u16(24) : u16(28); // the old OS/2 header is shorter
 }
 
-bool loadBmp(Bitmap &bitmap, QIODevice &device, const QByteArray &head)
+bool loadBmp(Bitmap &bitmap, const QByteArray &bytes)
 {
+    // Qt would draw the rows a cut-off file lacks as black.
+    if (engine::bmp::cutShort({reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())}))
+        return false;
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
     QImageReader reader(&device, "bmp");
     QImage image;
     if (!reader.read(&image))
         return false;
     bitmap.image = image;
-    bitmap.bitsPerPixel = bmpBitCount(head);
+    bitmap.bitsPerPixel = bmpBitCount(bytes.left(32));
     return true;
 }
 
@@ -40,18 +47,12 @@ bool loadBmp(Bitmap &bitmap, QIODevice &device, const QByteArray &head)
 bool loadBmpFile(Bitmap &bitmap, const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.peek(32);
-    return loadBmp(bitmap, file, head);
+    return file.open(QIODevice::ReadOnly) && loadBmp(bitmap, file.readAll());
 }
 
 bool loadBmpBytes(Bitmap &bitmap, const char *data, qsizetype size)
 {
-    QByteArray bytes = QByteArray::fromRawData(data, size);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return loadBmp(bitmap, buffer, bytes.left(32));
+    return loadBmp(bitmap, QByteArray::fromRawData(data, size));
 }
 
 QImage imageFromDib(const char *info, size_t infoSize, const char *bits, size_t bitsSize)

@@ -1,8 +1,11 @@
 #include "Conversion.h"
 
+#include "Bmp.h"
+#include "Codec.h"
 #include "Error.h"
 #include "FileAttributes.h"
 #include "Folders.h"
+#include "HeaderText.h"
 #include "Process.h"
 #include "Susie.h"
 
@@ -10,11 +13,22 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace conversion {
 
 QString bmpName(const QString &caption)
 {
-    return folders::changeExtension(caption, QStringLiteral(".bmp"));
+    // A plug-in may name a member "../../x.png", "/home/a/x.png" or
+    // "..\\x.png": only the last part is a name, and a name that is no file's
+    // name in a folder gives way to "_".
+    QString name = caption.mid(std::max(caption.lastIndexOf(u'/'), caption.lastIndexOf(u'\\')) + 1);
+    for (QChar &c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u'_';
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("_");
+    return folders::changeExtension(name, QStringLiteral(".bmp"));
 }
 
 QString pmsName(const QString &shortName)
@@ -61,6 +75,27 @@ Error saverCannotStart(const QString &pmssPath)
     return Error(QStringLiteral("PMS保存プログラム \"%1\" を起動できません: %2").arg(pmssPath, reason));
 }
 
+// Why a row's picture did not load, where the file tells.
+QString unreadable(const Row &row)
+{
+    QFile file(row.fullPath);
+    if (row.arcName.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        if (engine::bmp::cutShort({reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())}))
+            return QStringLiteral("BMP ファイルが途中で切れています (ヘッダが示す画素データがありません)");
+    }
+    return QStringLiteral("画像を読み込めません");
+}
+
+// Why a finished saver's PMS file is not in the PMS folder.
+QString notMoved(bool made, const QString &target)
+{
+    if (!made)
+        return QStringLiteral("PMSファイルができませんでした");
+    return QFileInfo::exists(target) ? QStringLiteral("%1 が既にあります").arg(target)
+                                     : QStringLiteral("%1 へ移動できません").arg(target);
+}
+
 Bitmap pictureOf(CSusie &susie, const Row &row)
 {
     Bitmap bitmap;
@@ -74,16 +109,26 @@ Bitmap pictureOf(CSusie &susie, const Row &row)
 } // namespace
 
 PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &places,
-                    const std::function<void(int)> &progress)
+                    const std::function<void(int)> &progress, const SaverWait &waitForSaver)
 {
     PmsRun run;
+    bool stopped = false;
     for (int i = 0; i < rows.size(); ++i) {
         const Row &row = rows[i];
+        if (stopped) {
+            run.skipped.append({row.caption, QStringLiteral("中止したため変換していません")});
+            continue;
+        }
+        if (!cp932::canEncode(row.caption)) {
+            run.skipped.append({row.caption, headertext::nameRefused()});
+            progress(i);
+            continue;
+        }
         // A fresh bitmap per row: a picture never takes the format or the
         // colours of the row before it.
         const Bitmap bitmap = pictureOf(susie, row);
         if (bitmap.isEmpty()) {
-            run.skipped.append({row.caption, QStringLiteral("画像を読み込めません")});
+            run.skipped.append({row.caption, unreadable(row)});
             progress(i);
             continue;
         }
@@ -94,21 +139,20 @@ PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &plac
         const QString target = places.pmsDir + pms;
         QFile::remove(madePms); // a left-over of an earlier run is not this picture
         bitmap::saveBmp(bitmap, workFile);
-        const bool started = process::runAndWait(places.pmssPath, workFile);
-        const bool made = QFileInfo(madePms).isFile();
+        process::Running saver(places.pmssPath, workFile);
+        stopped = saver.started() && !waitForSaver(saver, row.caption);
+        const bool made = !stopped && QFileInfo(madePms).isFile();
         const bool moved = made && QFile::rename(madePms, target);
         QFile::remove(workFile);
         QFile::remove(madePms);
-        if (!started)
+        if (!saver.started())
             throw saverCannotStart(places.pmssPath);
         if (moved) {
             run.linkerHeader << QStringLiteral("1,") + pms;
             run.history << u'\t' + row.caption + QStringLiteral("->") + pms;
         } else {
-            run.skipped.append({row.caption, !made ? QStringLiteral("PMSファイルができませんでした")
-                                             : QFileInfo::exists(target)
-                                                 ? QStringLiteral("%1 が既にあります").arg(target)
-                                                 : QStringLiteral("%1 へ移動できません").arg(target)});
+            run.skipped.append({row.caption, stopped ? QStringLiteral("PMS保存プログラムを中止しました")
+                                                     : notMoved(made, target)});
         }
         progress(i);
     }

@@ -18,7 +18,8 @@ struct Row
     QString fullPath;  // "FullPathName"
 };
 
-// The work file's name: the caption with ".bmp" for its extension.
+// The work file's name: the caption's last part, with ".bmp" for its
+// extension; no name leads out of the work folder.
 QString bmpName(const QString &caption);
 // The PMS file's name for a work file's name.
 QString pmsName(const QString &shortName);
@@ -35,6 +36,10 @@ QString existingWithoutCase(const QString &path);
 } // namespace conversion
 
 class CSusie;
+
+namespace process {
+class Running;
+}
 
 namespace conversion {
 
@@ -59,13 +64,19 @@ struct PmsPlaces
     QString pmssPath; // the PMS saver
 };
 
+// Waits for the PMS saver working on a row's picture; false when the user
+// stopped it.
+using SaverWait = std::function<bool(process::Running &saver, const QString &caption)>;
+
 // Converts each row: its picture into a fresh bitmap, saved as a BMP work
 // file, the PMS saver run on it and waited for, the PMS file moved into the
-// PMS folder without replacing one there, the work files deleted. progress
-// is told each row's index when it is done. Throws Error when the PMS saver
-// cannot be started or a work file cannot be written.
+// PMS folder without replacing one there, the work files deleted. A row whose
+// name a header cannot hold is left out. Once the saver is stopped, the rows
+// after it are left out too. progress is told each row's index when it is
+// done. Throws Error when the PMS saver cannot be started or a work file
+// cannot be written.
 PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &places,
-                    const std::function<void(int)> &progress);
+                    const std::function<void(int)> &progress, const SaverWait &waitForSaver);
 
 // The closing message of a conversion.
 QString pmsRunMessage(const PmsRun &run);

@@ -9,10 +9,12 @@
 #include "FolderTree.h"
 #include "Folders.h"
 #include "HeaderFile.h"
+#include "HeaderText.h"
 #include "Historyform.h"
 #include "HistoryFile.h"
 #include "LinkerRun.h"
 #include "Registry.h"
+#include "SaverWait.h"
 #include "Seam.h"
 #include "SettingsFile.h"
 #include "Susie.h"
@@ -244,7 +246,7 @@ void TMainForm1::readSettings()
     const SettingsFile settings(AppDir);
     PmssPath = settings.readText(QStringLiteral("VESK"), QStringLiteral("Pmss"));
     LinkerPath = settings.readText(QStringLiteral("VESK"), QStringLiteral("Link"));
-    PmsDir = settings.readText(kSection, QStringLiteral("PMS_DIR"));
+    PmsDir = folders::withSeparator(settings.readText(kSection, QStringLiteral("PMS_DIR")));
     AldFile = settings.readText(kSection, QStringLiteral("ALD_FILE"));
 }
 
@@ -440,7 +442,8 @@ void TMainForm1::updateButtons()
 
 void TMainForm1::Edit1Change()
 {
-    PmsDir = Edit1->text();
+    // Typed without its final separator, the text still names the folder.
+    PmsDir = folders::withSeparator(Edit1->text());
     updateButtons();
 }
 
@@ -475,10 +478,13 @@ void TMainForm1::BitBtn1Click()
                     ui::Buttons::Ok, ui::Icon::Warning);
         return;
     }
+    // The archive build names this folder in its header.
+    headertext::require(Label1->text(), PmsDir);
     ProgressBar1->setMaximum(int(rows.size()) - 1);
     const QString heading = history::heading(QStringLiteral(" 下記ﾌｧｲﾙを変換しました。"));
     const conversion::PmsRun run = conversion::convertToPms(
-        Susie, rows, {TempDir, PmsDir, PmssPath}, [this](int i) { ProgressBar1->setValue(i); });
+        Susie, rows, {TempDir, PmsDir, PmssPath}, [this](int i) { ProgressBar1->setValue(i); },
+        [this](process::Running &saver, const QString &caption) { return waitForSaver(saver, caption, this); });
     header::writeLines(PmsDir + QStringLiteral("PIXA.hed"), run.linkerHeader);
     history::append(AppDir, QStringList{heading} + run.history);
     if (run.skipped.isEmpty())
@@ -497,14 +503,18 @@ void TMainForm1::BitBtn2Click()
                     ui::Buttons::Ok, ui::Icon::Warning);
         return;
     }
-    header::writeLines(folders::changeExtension(AldFile, QStringLiteral(".txt")),
-                       conversion::cgLinkList(header::readLines(linkerHeader)));
+    headertext::require(Label1->text(), PmsDir);
+    headertext::require(Label2->text(), AldFile);
+    const QStringList cgLinkList = conversion::cgLinkList(header::readLines(linkerHeader));
     const QString baseHeader = AppDir + QStringLiteral("PIXA_DIR.HED");
     // The base header lives only while the linker runs, whatever becomes of it.
     auto removeBaseHeader = qScopeGuard([&] { QFile::remove(baseHeader); });
     // The linker gets the linker header's name as it is on disk: here names
     // differ by letter case.
-    linker::run(LinkerPath, baseHeader, conversion::baseHeader(linkerHeader, PmsDir, AldFile));
+    linker::run(LinkerPath, baseHeader, conversion::baseHeader(linkerHeader, PmsDir, AldFile), AldFile);
+    // Only an archive that was made gets its link list: the list of an
+    // archive that was not would disagree with the one on disk.
+    header::writeLines(folders::changeExtension(AldFile, QStringLiteral(".txt")), cgLinkList);
     history::append(AppDir, {history::heading(QStringLiteral(" 下記を作成しました。")), u'\t' + AldFile});
     ui::message(this, QStringLiteral("情報"), QStringLiteral("ALDファイルを作成しました。"), ui::Buttons::Ok,
                 ui::Icon::Information);

@@ -1,6 +1,7 @@
 #include "BmpFile.h"
 
 #include "AtomicFile.h"
+#include "Bmp.h"
 #include "Error.h"
 #include "FormatBytes.h"
 
@@ -44,6 +45,9 @@ Bitmap read(const QString &path)
 {
     const QByteArray file = atomicfile::readAll(path);
     const engine::ByteView bytes = formatbytes::view(file);
+    // Told before Qt reads it: Qt draws missing rows black and warns in English.
+    if (engine::bmp::cutShort(bytes))
+        throw Error(QStringLiteral("ファイル \"%1\" は途中で切れています: ヘッダが示す画素データがありません").arg(path));
     QImage decoded;
     if (file.size() < 30 || !file.startsWith("BM") || !decoded.loadFromData(file, "BMP"))
         throw Error(QStringLiteral("ファイル \"%1\" は BMP として読めません").arg(path));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,21 +20,40 @@ struct BuildRequest
 };
 
 // The linker header of each group: "1," + file name per file, in selection
-// order; files whose extension is ".mid" in any case are MIDI, all others WAVE.
+// order; files whose extension is ".mid" in any case are MIDI, all others
+// WAVE. A file left out keeps its line, and so its link number, empty.
 struct Groups
 {
     QStringList midi, wave;
 };
-Groups groupsOf(const QStringList &fileNames);
 
 // The five lines of "ONKA_DIR.HED" for one group.
 QStringList baseHeaderLines(const QString &tempDir, const QString &archive);
 
+// A file of the selection that is not in its archive: its link number stays
+// free, so the files after it keep theirs.
+struct LeftOut
+{
+    QString archive; // "MIDI_ALD" or "WAVE_ALD"
+    int link = 0;
+    QString why;     // names the file
+};
+
+struct BuildReport
+{
+    QStringList failures; // what kept a group from being linked
+    QList<LeftOut> leftOut;
+};
+
 // Copies, links the MIDI group and then the WAVE group, and appends the
 // history entry naming the archives that were linked. An empty selection does
-// nothing. A file that cannot be copied is left out of its group and named in
-// the Error thrown at the end; a header or history that cannot be written, or
-// a linker that cannot be started, throws at once.
-void buildArchives(const BuildRequest &request);
+// nothing. A file whose name a header cannot hold, that has the name of an
+// earlier file (the earlier one is kept), or that cannot be copied is left
+// out. A work folder or archive path that a header cannot hold throws Error
+// before anything is written.
+BuildReport buildArchives(const BuildRequest &request);
+
+// The closing message: the failures, then which link numbers stay empty.
+QString reportText(const BuildReport &report);
 
 } // namespace onka

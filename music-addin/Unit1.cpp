@@ -2,6 +2,7 @@
 
 #include "AddInStart.h"
 #include "DriveBox.h"
+#include "Error.h"
 #include "FileListBox.h"
 #include "FolderBrowsing.h"
 #include "FolderTree.h"
@@ -263,7 +264,12 @@ void TForm1::BitBtn1Click()
 
 void TForm1::BitBtn2Click()
 {
-    onka::buildArchives({ListForm1->entries(), TempDir, AppDir, LinkerPath, MaFile, WaFile});
+    const onka::BuildReport report =
+        onka::buildArchives({ListForm1->entries(), TempDir, AppDir, LinkerPath, MaFile, WaFile});
+    if (!report.failures.isEmpty())
+        throw Error(onka::reportText(report));
+    if (!report.leftOut.isEmpty())
+        ui::message(this, QStringLiteral("警告"), onka::reportText(report), ui::Buttons::Ok, ui::Icon::Warning);
 }
 
 void TForm1::BitBtn3Click()

@@ -104,6 +104,13 @@ void copyReplacing(const QString &source, const QString &target)
     if (out.fd < 0)
         throw Error::cannotWrite(target, errno);
     int error = copyContents(in.fd, out.fd);
+    // A copy keeps its file's modification time, as a copy on Windows does.
+    struct stat status;
+    if (error == 0 && ::fstat(in.fd, &status) == 0) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+        if (::futimens(out.fd, times) != 0)
+            error = errno;
+    }
     if (error == 0 && ::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0)
         error = errno;
     if (error != 0) {

@@ -19,7 +19,8 @@ QString windowsFolder();
 // parents, private to the user (mode 0700). Ends in a separator.
 QString tempDir();
 
-// Copies source byte for byte to target, replacing a file of that name. The
+// Copies source byte for byte, with its modification time, to target,
+// replacing a file of that name. The
 // copy is written beside the target and renamed over it, so a failed copy
 // leaves what was there. Throws Error naming the file that could not be read
 // or written. Copying a file onto itself leaves it alone.

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 namespace process {
 
 namespace {
@@ -52,19 +54,69 @@ constexpr int kQuietTick = 100;
 
 bool runAndWait(const QString &program, const QString &argument, const QString &workingFolder)
 {
+    Running child(program, argument, workingFolder);
+    if (!child.started())
+        return false;
+    child.waitForEnd(-1);
+    // The tool's errors still reach the terminal we were started from.
+    const QByteArray errors = child.takeStandardError();
+    std::fwrite(errors.constData(), 1, size_t(errors.size()), stderr);
+    return true;
+}
+
+Running::Running(const QString &program, const QString &argument, const QString &workingFolder)
+    : m_child(std::make_unique<QProcess>())
+{
     const QString path = resolveProgram(program);
     if (path.isEmpty())
-        return false;
-    QProcess child;
-    prepare(child, path, argument, workingFolder);
-    // The tool talks to the terminal we were started from, if any; nothing
-    // of its output is collected in memory.
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start();
-    if (!child.waitForStarted(-1))
-        return false;
-    child.waitForFinished(-1);
-    return true;
+        return;
+    prepare(*m_child, path, argument, workingFolder);
+    m_child->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    m_child->start();
+    m_started = m_child->waitForStarted(-1);
+}
+
+Running::~Running()
+{
+    if (m_started && !hasEnded())
+        stop();
+}
+
+bool Running::started() const
+{
+    return m_started;
+}
+
+bool Running::waitForEnd(int milliseconds)
+{
+    if (m_started && !hasEnded())
+        m_child->waitForFinished(milliseconds);
+    return hasEnded();
+}
+
+bool Running::hasEnded() const
+{
+    return !m_started || m_child->state() == QProcess::NotRunning;
+}
+
+void Running::stop()
+{
+    m_child->kill();
+    m_child->waitForFinished(-1);
+}
+
+Outcome Running::outcome() const
+{
+    if (!m_started || !hasEnded())
+        return {};
+    if (m_child->exitStatus() == QProcess::CrashExit)
+        return {Outcome::End::Crashed, 0};
+    return {Outcome::End::Exited, m_child->exitCode()};
+}
+
+QByteArray Running::takeStandardError()
+{
+    return m_child->readAllStandardError();
 }
 
 Outcome runAndCollect(const QString &program, const QString &argument, const QString &workingFolder,

@@ -4,6 +4,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QProcess;
 
 // Starting programs: always by argument vector (the program and one
 // argument), never through a shell, so blanks, quotes and other special
@@ -38,6 +41,36 @@ using OutputReceiver = std::function<void(const QByteArray &chunk)>;
 // on it between reads.
 Outcome runAndCollect(const QString &program, const QString &argument, const QString &workingFolder,
                       const OutputReceiver &receive);
+
+// A program started as runAndWait starts it, for a caller that waits in its
+// own way: in slices, with a window that offers to stop it. Its standard
+// output goes to our terminal; its standard error is kept, so that the caller
+// can show the tool's own words when it failed.
+class Running
+{
+public:
+    Running(const QString &program, const QString &argument, const QString &workingFolder = {});
+    ~Running(); // a program still running is stopped
+    Running(const Running &) = delete;
+    Running &operator=(const Running &) = delete;
+
+    bool started() const;
+    // True once the program has ended; -1 waits as long as it takes. Events
+    // of the calling thread are not served meanwhile.
+    bool waitForEnd(int milliseconds);
+    // True once the program has ended, as far as the served events tell.
+    bool hasEnded() const;
+    // Ends the program at once and waits until it is gone.
+    void stop();
+    // How it ended; NotStarted while it runs.
+    Outcome outcome() const;
+    // What it has written on standard error since the last call.
+    QByteArray takeStandardError();
+
+private:
+    std::unique_ptr<QProcess> m_child;
+    bool m_started = false;
+};
 
 // Starts the program in the current working folder without waiting; silent
 // when it cannot start. Same program lookup as runAndWait.

@@ -1,37 +1,13 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
 #include <QString>
 
 #include <optional>
 
-// What the kit's tools print, read without a window: lines out of a stream of
-// bytes, their text, the scenario places they name and whether they speak of
-// an error or a warning.
+// What the kit's tools print, read without a window: the scenario places its
+// lines name and whether they speak of an error or a warning. Lines and their
+// text come from text/'s ToolOutput.
 namespace kitoutput {
-
-// The text of one line of output. The kit speaks code page 932; a line that
-// is valid UTF-8 but not code page 932 came from a tool that speaks UTF-8.
-// Bytes that neither reads show as U+FFFD.
-QString decodeLine(const QByteArray &bytes);
-
-// Cuts output into lines as it comes, whatever the chunks: CR LF, LF and a
-// lone CR end a line. A line longer than kMaxLineBytes is cut there, so that
-// a tool that never ends its line cannot fill the memory.
-class LineSplitter
-{
-public:
-    static constexpr qsizetype kMaxLineBytes = 64 * 1024;
-
-    // The lines that chunk completes, without their line breaks.
-    QList<QByteArray> feed(const QByteArray &chunk);
-    // The last line when the output did not end with a line break.
-    std::optional<QByteArray> finish();
-
-private:
-    QByteArray m_pending;
-};
 
 // A place in a scenario that a line names, as the tool wrote it.
 struct Place

@@ -158,7 +158,7 @@ void KitOutputPane::appendLine(QTextCursor &cursor, const Pending &line)
         cursor.insertText(line.text, plain);
         return;
     }
-    const QString text = kitoutput::decodeLine(line.bytes);
+    const QString text = tooloutput::decodeLine(line.bytes);
     switch (kitoutput::severityOf(text)) {
     case kitoutput::Severity::Error: plain.setForeground(colours.error); break;
     case kitoutput::Severity::Warning: plain.setForeground(colours.warning); break;

@@ -2,6 +2,7 @@
 
 #include "Build.h"
 #include "KitOutput.h"
+#include "ToolOutput.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -72,7 +73,7 @@ private:
     bool stepPlace(int direction);
 
     std::deque<Pending> m_pending;
-    kitoutput::LineSplitter m_splitter;
+    tooloutput::LineSplitter m_splitter;
     QString m_workingFolder;   // of the tool running now
     QElapsedTimer m_sincePaint;
     qint64 m_refreshCost = 0;   // milliseconds the last refresh took

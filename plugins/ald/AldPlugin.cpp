@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fcntl.h>
 #include <iconv.h>
 #include <unistd.h>
@@ -46,6 +47,23 @@ void copyName(char *field, size_t fieldSize, const std::string &name)
     field[at] = 0;
 }
 
+// A member's name without the folders written in front of it, as the ZIP
+// plug-in reports its members: a host that makes files of these names never
+// climbs out of its folder by them. A double-byte character whose second byte
+// is that of "\\" is no separator.
+std::string lastPart(const std::string &name)
+{
+    size_t start = 0;
+    for (size_t at = 0; at < name.size(); ++at) {
+        const unsigned char c = static_cast<unsigned char>(name[at]);
+        if (isLeadByte(c))
+            ++at;
+        else if (c == '/' || c == '\\')
+            start = at + 1;
+    }
+    return name.substr(std::min(start, name.size()));
+}
+
 void fillRecord(SpiFileInfo &info, const ald::Member &m)
 {
     std::memcpy(info.method, "ALD", 3);
@@ -55,7 +73,7 @@ void fillRecord(SpiFileInfo &info, const ald::Member &m)
     const int64_t seconds = ald::unixSeconds(m.fileTime);
     info.timestamp = int32_t(seconds < 0 ? 0 : seconds > INT32_MAX ? INT32_MAX : seconds);
     std::snprintf(info.path, sizeof info.path, "%u", m.link);
-    copyName(info.filename, sizeof info.filename, m.name);
+    copyName(info.filename, sizeof info.filename, lastPart(m.name));
 }
 
 // File names on this system are UTF-8; a name that does not convert keeps
@@ -157,7 +175,7 @@ int GetFile(const char *src, intptr_t len, char *dest, unsigned int flag, SpiPro
         }
         for (const ald::Member &m : ald::listSet(src, 0))
             if (m.link == link)
-                return writeInto(dest, m.name, bytes);
+                return writeInto(dest, lastPart(m.name), bytes);
         return int(SPI_BROKEN_DATA);
     });
 }

@@ -1,5 +1,6 @@
 // An image plug-in that decodes through Qt's image readers. It reports one
 // format per GetPluginInfo pair, only those the installed readers handle.
+#include "Bmp.h"
 #include "SpiSupport.h"
 
 #include <QBuffer>
@@ -111,24 +112,27 @@ int GetPicture(const char *buf, intptr_t len, unsigned int flag, void **pHBInfo,
                SpiProgressCallback, intptr_t)
 {
     QByteArray bytes;
-    QBuffer buffer;
-    QFile file;
-    QIODevice *device = &buffer;
     if (flag & SPI_INPUT_MEMORY) {
         if (!buf || len <= 0)
             return SPI_BROKEN_DATA;
         bytes = QByteArray::fromRawData(buf, qsizetype(len));
-        buffer.setBuffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
     } else {
-        file.setFileName(QFile::decodeName(buf));
+        // The picture is taken from where it starts in the file, whole: a
+        // BMP is judged by its size before it is read.
+        QFile file(QFile::decodeName(buf));
         if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(len)))
             return SPI_READ_ERROR;
-        device = &file; // the readers take the picture from where the file stands
+        bytes = file.readAll();
     }
-    QImageReader reader(device);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     if (!isKnownFormat(reader.format()))
         return SPI_UNKNOWN_FORMAT;
+    // Qt draws the rows a cut-off BMP lacks as black.
+    if (reader.format() == "bmp"
+        && engine::bmp::cutShort({reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())}))
+        return SPI_BROKEN_DATA;
     QImage image;
     if (!reader.read(&image))
         return SPI_BROKEN_DATA;

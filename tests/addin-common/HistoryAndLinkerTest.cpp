@@ -60,10 +60,13 @@ TEST(LinkerRun, WritesTheHeaderRunsTheLinkerOnItAndWaits)
     const QString folder = testenv::freshFolder("link");
     const QString linker = faketool::installAt(folder + "/kit dir/LINK.EXE");
     const QString log = folder + "/log.txt";
+    const QString archive = folder + "/CG_GA.ALD";
     qputenv("FAKE_TOOL_LOG", log.toUtf8());
+    qputenv("FAKE_TOOL_OUTPUT", archive.toUtf8());
     const QString baseHeader = folder + "/表 DIR.HED";
-    linker::run(linker, baseHeader, {"#NL", "x"});
+    linker::run(linker, baseHeader, {"#NL", "x"}, archive);
     qunsetenv("FAKE_TOOL_LOG");
+    qunsetenv("FAKE_TOOL_OUTPUT");
     EXPECT_EQ(testenv::readFile(baseHeader), cp932::encode("#NL\r\nx\r\n"));
     const auto runs = faketool::runs(log);
     ASSERT_EQ(runs.size(), 1); // waited for: the log is complete on return
@@ -81,10 +84,67 @@ TEST(LinkerRun, ALinkerThatCannotStartIsNamedInTheError)
     };
     for (const auto &c : cases) {
         try {
-            linker::run(c.linker, folder + "/DIR.HED", {"#NL"});
+            linker::run(c.linker, folder + "/DIR.HED", {"#NL"}, folder + "/A_GA.ALD");
             ADD_FAILURE() << "no error for " << c.linker.toStdString();
         } catch (const Error &error) {
             EXPECT_TRUE(error.text().startsWith(c.text)) << error.text().toStdString();
         }
     }
+}
+
+TEST(LinkerRun, AFailedLinkIsToldInTheLinkersOwnWords)
+{
+    const QString folder = testenv::freshFolder("failing");
+    const QString linker = faketool::installAt(folder + "/LINK.EXE");
+    const QString archive = folder + "/CG_GA.ALD";
+    const QString words = folder + "/words.txt";
+    testenv::writeFile(words, cp932::encode("a.hed(2): ファイル \"b.pms\" がありません\r\n"));
+    const struct
+    {
+        const char *exit;
+        bool writes;
+        QString text; // "" when the link succeeded
+    } cases[] = {
+        {"0", true, ""},
+        {"1", true, "リンカがエラーで終了したため (終了コード 1)、ALDファイル \"" + archive + "\" は作成されていません。"},
+        {"0", false, "リンカは終了しましたが、ALDファイル \"" + archive + "\" は作成されていません。"},
+    };
+    qputenv("FAKE_TOOL_STDERR", words.toUtf8());
+    for (const auto &c : cases) {
+        QFile::remove(archive);
+        qputenv("FAKE_TOOL_EXIT", c.exit);
+        qputenv("FAKE_TOOL_OUTPUT", c.writes ? archive.toUtf8() : QByteArray());
+        QString told;
+        try {
+            linker::run(linker, folder + "/DIR.HED", {"#NL", "x", "y", archive, "AUTO"}, archive);
+        } catch (const Error &error) {
+            told = error.text();
+        }
+        EXPECT_EQ(told, c.text.isEmpty() ? QString() : c.text + "\na.hed(2): ファイル \"b.pms\" がありません");
+    }
+    // An archive left as it was is no archive made, even by a linker that
+    // says nothing and exits 0.
+    qunsetenv("FAKE_TOOL_STDERR");
+    qunsetenv("FAKE_TOOL_EXIT");
+    qunsetenv("FAKE_TOOL_OUTPUT");
+    testenv::writeFile(archive, "old");
+    EXPECT_THROW(linker::run(linker, folder + "/DIR.HED", {"#NL"}, archive), Error);
+    EXPECT_EQ(testenv::readFile(archive), "old");
+}
+
+TEST(LinkerRun, APathTheHeaderCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    const QString folder = testenv::freshFolder("refused");
+    const QString log = folder + "/log.txt";
+    const QString linker = faketool::installAt(folder + "/LINK.EXE");
+    qputenv("FAKE_TOOL_LOG", log.toUtf8());
+    try {
+        linker::run(linker, folder + "/DIR.HED", {"#NL", "x", "y", "/game/café_GA.ALD", "AUTO"}, "/game/café_GA.ALD");
+        ADD_FAILURE() << "no error";
+    } catch (const Error &error) {
+        EXPECT_TRUE(error.text().contains("\"/game/café_GA.ALD\"")) << error.text().toStdString();
+    }
+    qunsetenv("FAKE_TOOL_LOG");
+    EXPECT_FALSE(QFileInfo::exists(folder + "/DIR.HED"));
+    EXPECT_FALSE(QFileInfo::exists(log));
 }

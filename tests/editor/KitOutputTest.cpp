@@ -21,38 +21,6 @@ namespace {
 
 using kitoutput::Severity;
 
-TEST(KitOutputLines, LinesAreCutAtEveryKindOfBreakWhereverTheChunksEnd)
-{
-    const QByteArray output = "one\r\ntwo\nthree\rfour\r\n\r\nlast";
-    const QList<QByteArray> expected = {"one", "two", "three", "four", "", "last"};
-    for (qsizetype cut = 0; cut <= output.size(); ++cut) {
-        kitoutput::LineSplitter splitter;
-        QList<QByteArray> lines = splitter.feed(output.left(cut));
-        lines += splitter.feed(output.mid(cut));
-        if (const std::optional<QByteArray> last = splitter.finish())
-            lines << *last;
-        EXPECT_EQ(lines, expected) << "cut at " << cut;
-    }
-}
-
-TEST(KitOutputLines, ALineWithoutEndIsCutSoItCannotFillTheMemory)
-{
-    kitoutput::LineSplitter splitter;
-    const QList<QByteArray> lines = splitter.feed(QByteArray(kitoutput::LineSplitter::kMaxLineBytes * 2 + 5, 'x'));
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0].size(), kitoutput::LineSplitter::kMaxLineBytes);
-    EXPECT_EQ(splitter.finish()->size(), 5);
-}
-
-TEST(KitOutputLines, CodePage932UnlessOnlyUtf8ReadsTheBytes)
-{
-    const QString japanese = QStringLiteral("表示エラー：ラベルがありません");
-    EXPECT_EQ(kitoutput::decodeLine(cp932::encode(japanese)), japanese);
-    EXPECT_EQ(kitoutput::decodeLine(japanese.toUtf8()), japanese);
-    EXPECT_EQ(kitoutput::decodeLine("plain ascii"), QStringLiteral("plain ascii"));
-    EXPECT_EQ(kitoutput::decodeLine("a\x81 b\xff"), QStringLiteral("a\uFFFD b\uFFFD"));
-}
-
 TEST(KitOutputLines, EachPlaceFormGivesFileLineAndColumn)
 {
     const struct

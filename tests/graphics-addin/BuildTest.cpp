@@ -3,11 +3,13 @@
 #include "FileAttributes.h"
 #include "Historyform.h"
 #include "PixaWindow.h"
+#include "SaverWait.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -260,6 +262,49 @@ TEST_F(PixaBuild, ATypedArchivePathGivesItsOwnLinkList)
     EXPECT_EQ(linesOf(pmsDir + "CG.txt"), QStringList({"CGリンク番号", "1=a.pms", ""}));
     // The linker is told the header's name as it is on disk.
     EXPECT_EQ(linkerHeaders(log)[0][1], pmsDir + "pixa.HED");
+}
+
+TEST_F(PixaBuild, APmsFolderTypedWithoutItsSeparatorIsTheFolder)
+{
+    picture(QStringLiteral("a.png"));
+    open();
+    check(main->CheckListBox1, "a.png");
+    main->Edit1->setText(pmsDir.chopped(1));
+    main->BitBtn1->click();
+    EXPECT_TRUE(QFileInfo::exists(pmsDir + "a.pms"));
+    EXPECT_TRUE(QFileInfo::exists(pmsDir + "PIXA.hed"));
+    const QString parent = QFileInfo(pmsDir.chopped(1)).path();
+    EXPECT_EQ(QDir(parent).entryList({QFileInfo(pmsDir.chopped(1)).fileName() + "*"}, QDir::Files), QStringList());
+}
+
+TEST_F(PixaBuild, APmsSaverThatDoesNotEndIsStoppedWithTheWaitWindowsButton)
+{
+    picture(QStringLiteral("a.png"));
+    picture(QStringLiteral("b.png"));
+    SettingsFile(appDir).writeText("PIXA", "PMS_DIR", pmsDir);
+    // The fake saver waits for a file that never comes.
+    qputenv("FAKE_TOOL_WAIT_FOR", (pmsDir + "never").toUtf8());
+    open();
+    checkAll({"a.png", "b.png"});
+    QString shown;
+    seam->onModal([&](QDialog &form) {
+        auto &window = static_cast<SaverWaitWindow &>(form);
+        shown = window.Label1->text();
+        EXPECT_EQ(window.Button1->text(), QStringLiteral("中止"));
+        window.Button1->click();
+        return int(QDialog::Rejected);
+    });
+    main->BitBtn1->click();
+    qunsetenv("FAKE_TOOL_WAIT_FOR");
+
+    EXPECT_EQ(shown, QStringLiteral("PMS保存プログラムの終了を待っています。\na.png"));
+    EXPECT_TRUE(seam->exhausted()); // b.png never reached the saver
+    EXPECT_EQ(lastMessage(), QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。\n"
+                                            "a.png: PMS保存プログラムを中止しました\n"
+                                            "b.png: 中止したため変換していません"));
+    EXPECT_FALSE(QFileInfo::exists(log)); // the saver was ended before it wrote anything
+    EXPECT_TRUE(QDir(tempDir).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(linesOf(pmsDir + "PIXA.hed"), QStringList({""}));
 }
 
 } // namespace

@@ -268,12 +268,13 @@ TEST_F(PixaWindow, LeavingStoresTypedTextsAndUnloadsThePlugins)
         EXPECT_FALSE(main->isVisible());
         EXPECT_EQ(susie->PluginCount, 0);
         SettingsFile settings(appDir);
-        EXPECT_EQ(settings.readText("PIXA", "PMS_DIR"), QStringLiteral("/typed/pms/") + (fromDesktop ? "2" : "1"));
+        // Typed without its final separator, the text is still a folder.
+        EXPECT_EQ(settings.readText("PIXA", "PMS_DIR"), QStringLiteral("/typed/pms/") + (fromDesktop ? "2/" : "1/"));
         EXPECT_EQ(settings.readText("PIXA", "ALD_FILE"), QStringLiteral("/typed/CG.ALD"));
     }
     open();
-    EXPECT_EQ(main->Edit1->text(), QStringLiteral("/typed/pms/2"));
-    EXPECT_EQ(main->PmsDir, QStringLiteral("/typed/pms/2"));
+    EXPECT_EQ(main->Edit1->text(), QStringLiteral("/typed/pms/2/"));
+    EXPECT_EQ(main->PmsDir, QStringLiteral("/typed/pms/2/"));
 }
 
 } // namespace

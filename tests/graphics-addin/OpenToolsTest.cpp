@@ -1,10 +1,18 @@
 // PIXA's PMS conversion and archive build with the suite's own PMS saver and
 // linker, read back through the engine-format plug-ins.
 #include "Codec.h"
+#include "CutBitmaps.h"
+#include "FileAttributes.h"
+#include "Folders.h"
+#include "HeaderFile.h"
+#include "HistoryFile.h"
 #include "PixaWindow.h"
 #include "Rgb565.h"
 #include "SpiModule.h"
 
+#include <QLineEdit>
+#include <QComboBox>
+#include <QDirIterator>
 #include <QPushButton>
 
 namespace {
@@ -95,6 +103,154 @@ TEST_F(PixaOpenTools, ThePicturesComeBackFromTheArchivePixelForPixel)
     for (int i = 0; i < main->CheckListBox2->count(); ++i)
         members << main->CheckListBox2->item(i)->text();
     EXPECT_EQ(members, QStringList({"a.pms", "背景.pms", "Eight.pms", "1x1.pms"}));
+}
+
+// Every file under folder, with its bytes.
+QMap<QString, QByteArray> filesUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        found[path] = testenv::readFile(path);
+    }
+    return found;
+}
+
+TEST_F(PixaOpenTools, MemberNamesThatLeadOutOfTheWorkFolderWriteOnlyInsideIt)
+{
+    QFile::link(pluginfolder::test(QStringLiteral("climbing-names")), appDir + "climbing-names.spi");
+    const QString tempDir = files::tempDir();
+    // Where "../../victim/" leads from the work folder, and the user's files there.
+    const QString victim = QDir::cleanPath(tempDir + "../../victim") + u'/';
+    QDir().mkpath(victim);
+    for (const char *name : {"VICTIM.bmp", "VICTIM.pms", "ABS.bmp", "ABS.pms", "BACK.pms"})
+        testenv::writeFile(victim + name, QByteArray("the user's ") + name);
+    const QMap<QString, QByteArray> before = filesUnder(victim);
+    const struct
+    {
+        QString member, pms;
+    } cases[] = {
+        {"../../victim/VICTIM.png", "VICTIM.pms"},
+        {victim + "ABS.png", "ABS.pms"},
+        {"..\\..\\victim\\BACK.png", "BACK.pms"},
+        {"..", "_.pms"},
+        {"sub/../../表.png", "表.pms"}, // 表's second byte is that of "\"
+    };
+    QByteArray archive = "CLIMBARC\n";
+    for (const auto &c : cases)
+        archive += cp932::encode(c.member) + '\n';
+    testenv::writeFile(pictures + "members.climb", archive);
+    open();
+    main->FilterComboBox1->setCurrentIndex(1); // every file
+    doubleClick(main->CheckListBox1, QStringLiteral("members.climb"));
+    for (const auto &c : cases)
+        check(main->CheckListBox2, c.member);
+    main->BitBtn1->click();
+
+    EXPECT_EQ(lastMessage(), QStringLiteral("PMSファイルを作成しました。"));
+    QStringList header;
+    for (const auto &c : cases) {
+        EXPECT_TRUE(QFileInfo(pmsDir + c.pms).isFile()) << c.pms.toStdString();
+        header << "1," + c.pms;
+    }
+    EXPECT_EQ(header::readLines(pmsDir + "PIXA.hed"), header);
+    EXPECT_EQ(filesUnder(victim), before);
+    EXPECT_TRUE(QDir(tempDir).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(PixaOpenTools, ALinkerThatFailsIsToldInItsOwnWordsAndNothingIsClaimed)
+{
+    picture(QStringLiteral("a.png"));
+    picture(QStringLiteral("b.png"));
+    open();
+    check(main->CheckListBox1, "a.png");
+    check(main->CheckListBox1, "b.png");
+    main->BitBtn1->click();
+    const QString linkList = QFileInfo(archive).path() + "/CG_GA.txt";
+    testenv::writeFile(linkList, "the list of the archive on disk");
+    QFile::remove(pmsDir + "b.pms"); // gone before the link
+
+    main->BitBtn2->click();
+    const auto messages = seam->messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].icon, ui::Icon::Error);
+    EXPECT_TRUE(messages[1].text.startsWith(QStringLiteral("リンカがエラーで終了したため"))) << messages[1].text.toStdString();
+    EXPECT_TRUE(messages[1].text.contains("b.pms")); // the linker's own words name the file
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_EQ(testenv::readFile(linkList), "the list of the archive on disk");
+    EXPECT_FALSE(history::read(appDir)->contains(QStringLiteral("下記を作成しました。")));
+    EXPECT_FALSE(QFileInfo::exists(appDir + "PIXA_DIR.HED"));
+}
+
+TEST_F(PixaOpenTools, NamesThatCodePage932CannotHoldAreLeftOutAndTheRestBuilt)
+{
+    for (const char *name : {"café.png", "ok.png", "한글.png", "emoji🎵.png"})
+        picture(QString::fromUtf8(name));
+    open();
+    for (const char *name : {"café.png", "ok.png", "한글.png", "emoji🎵.png"})
+        check(main->CheckListBox1, QString::fromUtf8(name));
+    main->BitBtn1->click();
+    const QString refused = QStringLiteral(": 名前に Shift-JIS (コードページ 932) で書けない文字があります");
+    EXPECT_EQ(lastMessage(), QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。\n")
+                                 + "café.png" + refused + "\n한글.png" + refused + "\nemoji🎵.png" + refused);
+    EXPECT_EQ(header::readLines(pmsDir + "PIXA.hed"), QStringList{"1,ok.pms"});
+    main->BitBtn2->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("ALDファイルを作成しました。"));
+}
+
+TEST_F(PixaOpenTools, AFolderOrArchiveTheHeadersCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    picture(QStringLiteral("a.png"));
+    const QString cafe = testenv::freshFolder(QStringLiteral("café")) + u'/';
+    testenv::writeFile(pmsDir + "PIXA.hed", "1,a.pms\r\n");
+    const struct
+    {
+        QString pmsFolder, archive;
+        QPushButton *TMainForm1::*button;
+        QString named;
+    } cases[] = {
+        {cafe, archive, &TMainForm1::BitBtn1, "PMS保存先 \"" + cafe + "\""},
+        {pmsDir, cafe + "CG_GA.ALD", &TMainForm1::BitBtn2, "ALD作成先 \"" + cafe + "CG_GA.ALD\""},
+    };
+    open();
+    check(main->CheckListBox1, "a.png");
+    for (const auto &c : cases) {
+        main->Edit1->setText(c.pmsFolder);
+        main->Edit2->setText(c.archive);
+        (main.get()->*c.button)->click();
+        EXPECT_TRUE(lastMessage().startsWith(c.named)) << lastMessage().toStdString();
+        EXPECT_TRUE(QDir(cafe).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(appDir + "History.txt"));
+        EXPECT_FALSE(QFileInfo::exists(appDir + "PIXA_DIR.HED"));
+    }
+}
+
+TEST_F(PixaOpenTools, ABmpShortOfItsPixelsIsRefusedNamedAndItsOldPmsStays)
+{
+    const QList<cutbitmaps::Cut> cuts = cutbitmaps::cases();
+    for (const cutbitmaps::Cut &cut : cuts) {
+        testenv::writeFile(pictures + cut.name, cut.bytes);
+        testenv::writeFile(pmsDir + folders::changeExtension(cut.name, ".pms"), "old");
+        QFile::remove(pmsDir + "whole.pms");
+    }
+    open();
+    for (const cutbitmaps::Cut &cut : cuts)
+        check(main->CheckListBox1, cut.name);
+    main->BitBtn1->click();
+
+    QString expected = QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。");
+    for (const cutbitmaps::Cut &cut : cuts) {
+        SCOPED_TRACE(cut.name.toStdString());
+        Bitmap shown; // what the preview would show
+        EXPECT_EQ(susie->OpenPicture(pictures + cut.name, shown) == 0, cut.whole);
+        const QByteArray pms = testenv::readFile(pmsDir + folders::changeExtension(cut.name, ".pms"));
+        EXPECT_EQ(pms == "old", !cut.whole);
+        if (!cut.whole)
+            expected += "\n" + cut.name + QStringLiteral(": BMP ファイルが途中で切れています (ヘッダが示す画素データがありません)");
+    }
+    EXPECT_EQ(lastMessage(), expected);
+    EXPECT_EQ(header::readLines(pmsDir + "PIXA.hed"), QStringList{"1,whole.pms"});
 }
 
 } // namespace

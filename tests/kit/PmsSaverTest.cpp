@@ -1,3 +1,5 @@
+#include "CutBitmaps.h"
+#include "Folders.h"
 #include "KitRun.h"
 #include "Rgb565.h"
 #include "SpiModule.h"
@@ -163,6 +165,28 @@ TEST(PmsSaver, ErrorsNameTheFileAndWriteNothing)
         EXPECT_TRUE(run.errors.contains(c.text)) << run.errors.toStdString();
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("wide.bmp"), QStringLiteral("x.bmp")}));
+}
+
+TEST(PmsSaver, ABmpShortOfItsPixelsIsRefusedAndTheOldPmsStays)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("cut"));
+    for (const cutbitmaps::Cut &cut : cutbitmaps::cases()) {
+        SCOPED_TRACE(cut.name.toStdString());
+        const QString bmp = folder + u'/' + cut.name;
+        const QString pms = folders::changeExtension(bmp, QStringLiteral(".pms"));
+        testenv::writeFile(bmp, cut.bytes);
+        testenv::writeFile(pms, "old");
+        const KitRun run = KitRun::of("vesk-pmss", {bmp});
+        if (cut.whole) {
+            EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+            EXPECT_NE(testenv::readFile(pms), "old");
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1);
+        // Ours alone, in Japanese: no warning of Qt's reader beside it.
+        EXPECT_EQ(run.errors, QStringLiteral("vesk-pmss: ファイル \"%1\" は途中で切れています: ヘッダが示す画素データがありません\n").arg(bmp));
+        EXPECT_EQ(testenv::readFile(pms), "old");
+    }
 }
 
 } // namespace

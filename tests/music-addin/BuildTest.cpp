@@ -50,11 +50,13 @@ protected:
         OnkaFixture::SetUp();
         qputenv("FAKE_TOOL_LOG", log.toUtf8());
         qputenv("FAKE_TOOL_KEEP_HEADERS", keptFolder.toUtf8());
+        qputenv("FAKE_TOOL_LINK", "1");
     }
     void TearDown() override
     {
         qunsetenv("FAKE_TOOL_LOG");
         qunsetenv("FAKE_TOOL_KEEP_HEADERS");
+        qunsetenv("FAKE_TOOL_LINK");
         OnkaFixture::TearDown();
     }
     QString file(const QString &path, const QByteArray &bytes = "data")
@@ -72,11 +74,12 @@ protected:
     QString linker = faketool::installAt(testenv::freshFolder("kit") + "/LINK.EXE");
     QString log = testenv::freshFolder("log") + "/log.txt";
     QString keptFolder = testenv::freshFolder("kept");
+    QString game = testenv::freshFolder("game");
 };
 
 TEST_F(BuildTest, MidiThenWaveEachLinkedWithItsOwnHeadersAndOneHistoryEntry)
 {
-    start(linker, "/game/BGM_MA.ALD", "/game/SE_WA.ALD");
+    start(linker, game + "/BGM_MA.ALD", game + "/SE_WA.ALD");
     for (const QString &path : {file(music + "/M/a.mid"), file(music + "/W/b.wav"), file(music + "/M/c.MID")})
         form->ListForm1->append(path);
     form->Edit2->setText("/typed_MA.ALD"); // not taken without the "..." button
@@ -92,15 +95,15 @@ TEST_F(BuildTest, MidiThenWaveEachLinkedWithItsOwnHeadersAndOneHistoryEntry)
         EXPECT_EQ(run.workingFolder, music); // the folder the folder list shows
     }
     EXPECT_EQ(kept(1, "linker"), lines({"1,a.mid", "1,c.MID"}));
-    EXPECT_EQ(kept(1, "base"), lines({"#NL", tempDir + "ONKA.Hed", tempDir, "/game/BGM_MA.ALD", "AUTO"}));
+    EXPECT_EQ(kept(1, "base"), lines({"#NL", tempDir + "ONKA.Hed", tempDir, game + "/BGM_MA.ALD", "AUTO"}));
     EXPECT_EQ(kept(2, "linker"), lines({"1,b.wav"}));
-    EXPECT_EQ(kept(2, "base"), lines({"#NL", tempDir + "ONKA.Hed", tempDir, "/game/SE_WA.ALD", "AUTO"}));
+    EXPECT_EQ(kept(2, "base"), lines({"#NL", tempDir + "ONKA.Hed", tempDir, game + "/SE_WA.ALD", "AUTO"}));
 
     const QStringList history = history::read(appDir)->split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(history.size(), 3);
     EXPECT_TRUE(history[0].endsWith(" 下記を作成しました。"));
-    EXPECT_EQ(history[1], "\t/game/BGM_MA.ALD");
-    EXPECT_EQ(history[2], "\t/game/SE_WA.ALD");
+    EXPECT_EQ(history[1], "\t" + game + "/BGM_MA.ALD");
+    EXPECT_EQ(history[2], "\t" + game + "/SE_WA.ALD");
     EXPECT_TRUE(seam->messages().empty()); // a build says nothing
     EXPECT_EQ(form->ListForm1->entries().size(), 3); // and keeps the selection
 }
@@ -108,14 +111,14 @@ TEST_F(BuildTest, MidiThenWaveEachLinkedWithItsOwnHeadersAndOneHistoryEntry)
 TEST_F(BuildTest, OnlyWaveFilesGiveOneRunAndATwoLineEntryAppendedToTheHistory)
 {
     testenv::writeFile(appDir + "History.txt", cp932::encode("earlier\r\n"));
-    start(linker, "", "/game/SE_WA.ALD");
+    start(linker, "", game + "/SE_WA.ALD");
     form->ListForm1->append(file(music + "/b.wav"));
     form->BitBtn2->click();
     EXPECT_EQ(faketool::runs(log).size(), 1);
     const QStringList history = history::read(appDir)->split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(history.size(), 3);
     EXPECT_EQ(history[0], "earlier");
-    EXPECT_EQ(history[2], "\t/game/SE_WA.ALD");
+    EXPECT_EQ(history[2], "\t" + game + "/SE_WA.ALD");
 
     QString shown;
     seam->onModal([&](QDialog &) { shown = form->Form3->Memo1->toPlainText(); return 0; });
@@ -125,7 +128,7 @@ TEST_F(BuildTest, OnlyWaveFilesGiveOneRunAndATwoLineEntryAppendedToTheHistory)
 
 TEST_F(BuildTest, AnEmptySelectionDoesNothingAndTheHistoryButtonNeedsAHistory)
 {
-    start(linker, "/game/BGM_MA.ALD", "/game/SE_WA.ALD");
+    start(linker, game + "/BGM_MA.ALD", game + "/SE_WA.ALD");
     form->BitBtn2->click();
     form->Button3->click();
     EXPECT_TRUE(faketool::runs(log).isEmpty());
@@ -136,7 +139,7 @@ TEST_F(BuildTest, AnEmptySelectionDoesNothingAndTheHistoryButtonNeedsAHistory)
 
 TEST_F(BuildTest, ALinkerThatCannotStartIsReportedAndNothingIsClaimed)
 {
-    start(music + "/no/LINK.EXE", "/game/BGM_MA.ALD", "/game/SE_WA.ALD");
+    start(music + "/no/LINK.EXE", game + "/BGM_MA.ALD", game + "/SE_WA.ALD");
     form->ListForm1->append(file(music + "/a.mid"));
     form->BitBtn2->click();
     const auto messages = seam->messages();
@@ -145,19 +148,69 @@ TEST_F(BuildTest, ALinkerThatCannotStartIsReportedAndNothingIsClaimed)
     EXPECT_FALSE(QFileInfo::exists(appDir + "History.txt"));
 }
 
-TEST_F(BuildTest, AFileThatCannotBeCopiedIsNamedAndLeftOutOfItsGroup)
+TEST_F(BuildTest, FilesLeftOutKeepTheirLinkNumbersEmptyAndAreNamed)
 {
-    start(linker, "/game/BGM_MA.ALD", "/game/SE_WA.ALD");
-    form->ListForm1->append(file(music + "/a.mid"));
-    form->ListForm1->append(music + "/gone.mid");
-    form->ListForm1->append(music + "/gone.wav");
+    start(linker, game + "/BGM_MA.ALD", game + "/SE_WA.ALD");
+    const struct
+    {
+        QString path;
+        bool exists;
+        QString leftOut; // the closing message's line for it, "" when it is linked
+    } cases[] = {
+        {music + "/a.mid", true, ""},
+        {music + "/gone.mid", false, "MIDI_ALD のリンク番号 2: ファイル \"" + music + "/gone.mid\""},
+        {music + "/M2/A.MID", true,
+         "MIDI_ALD のリンク番号 3: \"" + music + "/M2/A.MID\" は先の \"" + music + "/a.mid\" と同じ名前です。"},
+        {music + "/café.mid", true, "MIDI_ALD のリンク番号 4: \"" + music + "/café.mid\": 名前に Shift-JIS"},
+        {music + "/emoji🎵.mid", true, "MIDI_ALD のリンク番号 5: \"" + music + "/emoji🎵.mid\": 名前に Shift-JIS"},
+        {music + "/c.mid", true, ""},
+        {music + "/gone.wav", false, "WAVE_ALD のリンク番号 1: ファイル \"" + music + "/gone.wav\""},
+        {music + "/naïve.wav", true, "WAVE_ALD のリンク番号 2: \"" + music + "/naïve.wav\": 名前に Shift-JIS"},
+    };
+    for (const auto &c : cases)
+        form->ListForm1->append(c.exists ? file(c.path) : c.path);
     form->BitBtn2->click();
-    EXPECT_EQ(kept(1, "linker"), lines({"1,a.mid"}));
+
+    EXPECT_EQ(kept(1, "linker"), lines({"1,a.mid", "", "", "", "", "1,c.mid"}));
+    EXPECT_EQ(testenv::readFile(tempDir + "a.mid"), testenv::readFile(music + "/a.mid")); // the first one stays
     EXPECT_EQ(faketool::runs(log).size(), 1); // no wave file made it
     const auto messages = seam->messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.contains(music + "/gone.mid")) << messages[0].text.toStdString();
-    EXPECT_TRUE(messages[0].text.contains(music + "/gone.wav"));
+    EXPECT_EQ(messages[0].caption, "警告");
+    const QStringList told = messages[0].text.split('\n');
+    ASSERT_EQ(told.size(), 7) << messages[0].text.toStdString();
+    EXPECT_EQ(told[0], "次のファイルはアーカイブに入っていません。そのリンク番号は空いたままです。");
+    int line = 1;
+    for (const auto &c : cases)
+        if (!c.leftOut.isEmpty())
+            EXPECT_TRUE(told[line++].startsWith(c.leftOut)) << told[line - 1].toStdString();
     const QStringList history = history::read(appDir)->split("\r\n", Qt::SkipEmptyParts);
     EXPECT_EQ(history.size(), 2);
+}
+
+TEST_F(BuildTest, AFolderOrArchiveTheHeadersCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    const QString cafe = testenv::freshFolder("café");
+    // Chosen through the "..." buttons: the settings file cannot hold them either.
+    const struct
+    {
+        QPushButton *TForm1::*button;
+        QString chosen, named;
+    } cases[] = {
+        {&TForm1::Button1, cafe + "/BGM_MA.ALD", "MIDI_ALDファイル \"" + cafe + "/BGM_MA.ALD\""},
+        {&TForm1::Button2, game + "/한글_WA.ALD", "WAVE_ALDファイル \"" + game + "/한글_WA.ALD\""},
+    };
+    for (const auto &c : cases) {
+        start(linker, game + "/BGM_MA.ALD", game + "/SE_WA.ALD");
+        seam->choose(c.chosen);
+        (form.get()->*c.button)->click();
+        form->ListForm1->append(file(music + "/a.mid"));
+        form->ListForm1->append(file(music + "/b.wav"));
+        form->BitBtn2->click();
+        ASSERT_FALSE(seam->messages().empty());
+        EXPECT_TRUE(seam->messages().back().text.startsWith(c.named)) << seam->messages().back().text.toStdString();
+        EXPECT_TRUE(QDir(tempDir).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(log));
+        EXPECT_FALSE(QFileInfo::exists(appDir + "History.txt"));
+    }
 }

@@ -1,7 +1,10 @@
+#include "Ald.h"
+#include "Codec.h"
 #include "EngineSamples.h"
 #include "SpiModule.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -116,6 +119,43 @@ TEST(AldPlugin, AWrongFooterVolumeIsMendedByTheVolumeLetterOfTheName)
     EXPECT_EQ(ald.archive(writeSample(QStringLiteral("copyA.ald"), bytes)).members.size(), 2u);
     // "expected.ald" names volume 4 (its letter d), which holds nothing.
     EXPECT_NE(ald.archive(writeSample(QStringLiteral("expected.ald"), bytes)).result, SPI_SUCCESS);
+}
+
+TEST(AldPlugin, MembersAreNamedWithoutTheFoldersInFrontOfThem)
+{
+    const SpiModule ald("ald");
+    const uint8_t data[] = {'x'};
+    const struct
+    {
+        QString stored, listed;
+    } cases[] = {
+        {"..\\..\\victim\\VICTIM.png", "VICTIM.png"},
+        {"../up/a.png", "a.png"},
+        {"/abs/b.png", "b.png"},
+        {"表.png", "表.png"}, // its second byte is that of "\", and no separator
+        {"絵\\表.png", "表.png"},
+        {"plain.png", "plain.png"},
+    };
+    engine::ald::Links links;
+    for (const auto &c : cases) {
+        const QByteArray name = cp932::encode(c.stored);
+        links.push_back(engine::ald::MemberToWrite{1, name.toStdString(), 0, {data, sizeof data}});
+    }
+    const std::vector<uint8_t> volume = engine::ald::volumeFile(links, 1);
+    const QString path = writeSample(QStringLiteral("climb_GA.ald"),
+                                     QByteArray(reinterpret_cast<const char *>(volume.data()), qsizetype(volume.size())));
+    const SpiModule::Listing listing = ald.archive(path);
+    ASSERT_EQ(listing.members.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cp932::decode(listing.members[i].filename), cases[i].listed);
+
+    // Taken out into a folder, the member lands there under that name.
+    const QString folder = testenv::freshFolder(QStringLiteral("out")) + QStringLiteral("/inner");
+    QDir().mkpath(folder);
+    QByteArray dest = QFile::encodeName(folder);
+    const auto getFile = ald.entry<SpiGetFile>("GetFile");
+    EXPECT_EQ(getFile(QFile::encodeName(path).constData(), 1, dest.data(), 0, nullptr, 0), SPI_SUCCESS);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"VICTIM.png"});
 }
 
 } // namespace

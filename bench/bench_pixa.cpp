@@ -162,7 +162,11 @@ void pmsConversion(const QString &root)
         for (const QString &f : QDir(pms).entryList(QDir::Files))
             QFile::remove(pms + f);
     };
-    const double total = bestOf(3, [&] { conversion::convertToPms(susie, rows, {tempDir, pms, saver}, [](int) {}); }, clear);
+    // The saver is waited for as long as it takes, with no window.
+    const conversion::SaverWait waitToTheEnd = [](process::Running &saver, const QString &) {
+        return saver.waitForEnd(-1);
+    };
+    const double total = bestOf(3, [&] { conversion::convertToPms(susie, rows, {tempDir, pms, saver}, [](int) {}, waitToTheEnd); }, clear);
     // The saver alone, on work files of the same size.
     const QString work = tempDir + "alone.bmp";
     QFile::copy(pictures + "p000.bmp", work);

@@ -80,10 +80,17 @@ PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &plac
     for (int i = 0; i < rows.size(); ++i) {
         const Row &row = rows[i];
         // A fresh bitmap per row: a picture never takes the format or the
-        // colours of the row before it.
-        const Bitmap bitmap = pictureOf(susie, row);
+        // colours of the row before it. A plug-in that fails on one row
+        // costs that row only.
+        Bitmap bitmap;
+        QString unreadable = QStringLiteral("画像を読み込めません");
+        try {
+            bitmap = pictureOf(susie, row);
+        } catch (const PluginError &error) {
+            unreadable = error.text();
+        }
         if (bitmap.isEmpty()) {
-            run.skipped.append({row.caption, QStringLiteral("画像を読み込めません")});
+            run.skipped.append({row.caption, unreadable});
             progress(i);
             continue;
         }

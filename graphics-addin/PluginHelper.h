@@ -16,7 +16,8 @@ class PluginHelper
 public:
     struct Fault
     {
-        bool timedOut = false; // else the helper died in the call
+        enum Kind { Died, Silent, Broken }; // Broken: it sent what no helper sends
+        Kind kind = Died;
     };
 
     explicit PluginHelper(QString program);
@@ -31,6 +32,9 @@ public:
 
     // One call into a plug-in; the answer's ints start with its result.
     pluginprotocol::Incoming call(const pluginprotocol::Outgoing &request);
+
+    // Ends the helper at once; the next call starts a new one.
+    void restart() { stop(true); }
 
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     // How many helpers were started so far (a restart counts).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bitmap.h"
+#include "Error.h"
 #include "PluginHelper.h"
 
 #include <QString>
@@ -16,10 +17,20 @@ struct ARC
     int32_t Size = 0;
 };
 
+// A plug-in that crashed or hung in a call, or handed back a picture that
+// points outside itself: the text names the plug-in and the file.
+class PluginError : public Error
+{
+public:
+    enum class Kind { Crashed, Hung, Refused };
+    PluginError(Kind kind, const QString &text) : Error(text), kind(kind) {}
+    Kind kind;
+};
+
 // The host of the image and archive plug-ins. The libraries live in a helper
 // process (PluginHelper); this class holds the host's tables and rules. It
 // shows no message itself: it answers with result values, and a plug-in that
-// fails twice in a row throws an Error that names the plug-in and the file.
+// fails throws a PluginError.
 class CSusie
 {
 public:
@@ -58,7 +69,10 @@ private:
     bool getPictureFromFile(int plugin, const QString &path, Bitmap &bitmap);
     bool getPictureFromMemory(int plugin, const QByteArray &name, const pluginprotocol::Block &bytes,
                               Bitmap &bitmap);
-    pluginprotocol::Incoming call(int plugin, const QString &file, const pluginprotocol::Outgoing &request);
+    bool drawAnswer(int plugin, const QString &file, const pluginprotocol::Incoming &answer, Bitmap &bitmap);
+    pluginprotocol::Incoming call(int plugin, const QString &file, const pluginprotocol::Outgoing &request,
+                                  size_t largestBlock);
+    PluginError refused(int plugin, const QString &file);
 
     PluginHelper m_helper;
 };

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -115,17 +116,21 @@ Incoming PluginHelper::call(const Outgoing &request)
     return exchange(request);
 }
 
-std::vector<bool> PluginHelper::load(const QStringList &paths, int limit)
+bool PluginHelper::load(const QString &path)
 {
-    const Incoming answer = call(Outgoing().add(int64_t(Request::Load)).add(limit).add(joinedPaths(paths)));
-    const QByteArray tried = answer.blockAt(0).bytes();
-    std::vector<bool> loaded;
-    for (qsizetype i = 0; i < tried.size() && i < paths.size(); ++i) {
-        loaded.push_back(tried[i] == '1');
-        if (loaded.back())
-            m_loaded << paths[i];
-    }
+    const Incoming answer = call(Outgoing().add(int64_t(Request::Load)).add(int64_t(INT_MAX)).add(joinedPaths({path})));
+    const bool loaded = answer.blockAt(0).bytes() == "1";
+    if (loaded)
+        m_loaded << path;
     return loaded;
+}
+
+void PluginHelper::keepOnly(const QStringList &paths)
+{
+    if (paths == m_loaded)
+        return;
+    m_loaded = paths;
+    restart();
 }
 
 void PluginHelper::unload()

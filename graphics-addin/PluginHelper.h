@@ -25,9 +25,10 @@ public:
     PluginHelper(const PluginHelper &) = delete;
     PluginHelper &operator=(const PluginHelper &) = delete;
 
-    // Loads these libraries, at most limit of them; for each path tried,
-    // whether it loaded.
-    std::vector<bool> load(const QStringList &paths, int limit);
+    // Loads one more library; false when it does not load.
+    bool load(const QString &path);
+    // Keeps only these of the loaded libraries, in a new helper.
+    void keepOnly(const QStringList &paths);
     void unload();
 
     // One call into a plug-in; the answer's ints start with its result.
@@ -37,6 +38,7 @@ public:
     void restart() { stop(true); }
 
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    int timeoutMs() const { return m_timeoutMs; }
     // How many helpers were started so far (a restart counts).
     int starts() const { return m_starts; }
 

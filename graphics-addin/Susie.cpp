@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstring>
@@ -167,24 +168,77 @@ bool CSusie::isArchivePlugin(int plugin)
     return version.contains("AM");
 }
 
+namespace {
+
+// At start a plug-in gets this long for each call, and all of them together
+// about the budget: a plug-in that hangs costs seconds, not the start.
+constexpr int kStartCallMs = 2000;
+constexpr int kStartBudgetMs = 4000;
+constexpr int kStartFloorMs = 250;
+
+int startLimit(const QElapsedTimer &clock)
+{
+    return int(std::clamp<qint64>(kStartBudgetMs - clock.elapsed(), kStartFloorMs, kStartCallMs));
+}
+
+} // namespace
+
+void CSusie::noteStartFailure(const QString &path, bool hung, bool loading)
+{
+    m_startFailures << QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(),
+        loading ? (hung ? QStringLiteral("読み込み中に応答しなくなりました") : QStringLiteral("読み込み中に異常終了しました"))
+                : (hung ? QStringLiteral("形式の問い合わせ中に応答しなくなりました")
+                        : QStringLiteral("形式の問い合わせ中に異常終了しました")));
+}
+
+bool CSusie::loadAtStart(const QString &path, const QElapsedTimer &clock)
+{
+    m_helper.setTimeoutMs(startLimit(clock));
+    try {
+        return m_helper.load(path);
+    } catch (const PluginHelper::Fault &fault) {
+        noteStartFailure(path, fault.kind == PluginHelper::Fault::Silent, true);
+        return false;
+    }
+}
+
+bool CSusie::askFormatsAtStart(int plugin, const QElapsedTimer &clock)
+{
+    m_helper.setTimeoutMs(startLimit(clock));
+    try {
+        m_formats.push_back(formatsOf(plugin));
+        return true;
+    } catch (const PluginError &error) {
+        noteStartFailure(Plugins[plugin], error.kind == PluginError::Kind::Hung, false);
+        return false;
+    }
+}
+
 int CSusie::LoadPlugins(const QString &folder)
 {
     if (PluginCount != 0)
         return PluginCount;
     const QStringList paths = pluginFiles(folders::withSeparator(folder));
-    if (paths.isEmpty())
-        return 0;
-    for (const QString &path : paths)
+    m_startFailures.clear();
+    m_formats.clear();
+    QElapsedTimer clock;
+    clock.start();
+    const int limit = m_helper.timeoutMs();
+    auto restore = qScopeGuard([&] { m_helper.setTimeoutMs(limit); });
+    for (const QString &path : paths) {
+        if (Plugins.size() >= kMaxPlugins)
+            break;
         qCDebug(lcPlugins).noquote() << path;
-    std::vector<bool> loaded;
-    try {
-        loaded = m_helper.load(paths, kMaxPlugins);
-    } catch (const PluginHelper::Fault &) {
-        throw Error(QStringLiteral("フォルダ \"%1\" のプラグインを読み込む途中で異常終了しました。").arg(folder));
+        if (loadAtStart(path, clock))
+            Plugins << path;
     }
-    for (size_t i = 0; i < loaded.size(); ++i)
-        if (loaded[i])
-            Plugins << paths[qsizetype(i)];
+    QStringList kept;
+    for (int plugin = 0; plugin < Plugins.size(); ++plugin) {
+        if (askFormatsAtStart(plugin, clock))
+            kept << Plugins[plugin];
+    }
+    m_helper.keepOnly(kept);
+    Plugins = kept;
     PluginCount = int(Plugins.size());
     return PluginCount;
 }
@@ -202,9 +256,7 @@ QString CSusie::BuildFilter()
 {
     if (PluginCount == 0)
         return QStringLiteral("Bitmap(*.BMP)|*.bmp");
-    std::vector<QList<FormatAnswer>> formats;
-    for (int plugin = 0; plugin < PluginCount; ++plugin)
-        formats.push_back(formatsOf(plugin));
+    const std::vector<QList<FormatAnswer>> &formats = m_formats;
 
     QString collected;
     for (const QList<FormatAnswer> &answers : formats) {
@@ -356,4 +408,5 @@ void CSusie::UnloadPlugins()
     }
     Plugins.clear();
     PluginCount = 0;
+    m_formats.clear();
 }

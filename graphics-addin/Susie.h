@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "PluginHelper.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -48,7 +49,11 @@ public:
     int PluginCount = 0;
     QStringList Plugins; // the loaded libraries' paths, in order of precedence
 
+    // Each plug-in is loaded and asked for its formats on its own, with a
+    // short time limit: one that crashes or hangs there is left out and
+    // named in startFailures().
     int LoadPlugins(const QString &folder);
+    QStringList startFailures() const { return m_startFailures; }
     QString BuildFilter();
     // 0: the picture is in the bitmap; 1: an archive; 2: missing or unreadable.
     int OpenPicture(const QString &path, Bitmap &bitmap);
@@ -74,5 +79,11 @@ private:
                                   size_t largestBlock);
     PluginError refused(int plugin, const QString &file);
 
+    bool loadAtStart(const QString &path, const QElapsedTimer &clock);
+    bool askFormatsAtStart(int plugin, const QElapsedTimer &clock);
+    void noteStartFailure(const QString &path, bool hung, bool loading);
+
     PluginHelper m_helper;
+    std::vector<QList<pluginprotocol::FormatAnswer>> m_formats; // per loaded plug-in
+    QStringList m_startFailures;
 };

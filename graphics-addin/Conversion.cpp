@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace conversion {
 
@@ -77,6 +78,8 @@ PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &plac
                     const std::function<void(int)> &progress)
 {
     PmsRun run;
+    susie.beginRun();
+    auto endRun = qScopeGuard([&] { susie.endRun(); });
     for (int i = 0; i < rows.size(); ++i) {
         const Row &row = rows[i];
         // A fresh bitmap per row: a picture never takes the format or the
@@ -119,6 +122,7 @@ PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &plac
         }
         progress(i);
     }
+    run.silencedPlugins = susie.endRun();
     return run;
 }
 
@@ -129,6 +133,8 @@ QString pmsRunMessage(const PmsRun &run)
     QString text = QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。");
     for (const Skipped &s : run.skipped)
         text += QStringLiteral("\n%1: %2").arg(s.caption, s.reason);
+    for (const QString &plugin : run.silencedPlugins)
+        text += QStringLiteral("\nプラグイン \"%1\" は応答しなくなったため、以後の画像には使いませんでした。").arg(plugin);
     return text;
 }
 

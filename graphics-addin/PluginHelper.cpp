@@ -1,6 +1,7 @@
 #include "PluginHelper.h"
 
 #include "Error.h"
+#include "HelperWait.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -97,14 +98,15 @@ void PluginHelper::stop(bool kill)
 Incoming PluginHelper::exchange(const Outgoing &request)
 {
     Incoming answer;
-    Status status = Status::Closed;
+    std::optional<Status> status = Status::Closed;
     if (send(m_socket, request))
-        status = receiveAnswer(m_socket, answer, m_timeoutMs);
+        status = waitForAnswer(m_socket, answer, m_timeoutMs);
     if (status != Status::Ok) {
         stop(true);
-        throw Fault{status == Status::TimedOut ? Fault::Silent
-                    : status == Status::Broken  ? Fault::Broken
-                                                : Fault::Died};
+        throw Fault{!status                         ? Fault::Stopped
+                    : *status == Status::TimedOut ? Fault::Silent
+                    : *status == Status::Broken   ? Fault::Broken
+                                                  : Fault::Died};
     }
     return answer;
 }

@@ -16,7 +16,8 @@ class PluginHelper
 public:
     struct Fault
     {
-        enum Kind { Died, Silent, Broken }; // Broken: it sent what no helper sends
+        // Broken: it sent what no helper sends; Stopped: the user ended the wait.
+        enum Kind { Died, Silent, Broken, Stopped };
         Kind kind = Died;
     };
 

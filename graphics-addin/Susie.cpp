@@ -113,9 +113,15 @@ Incoming CSusie::call(int plugin, const QString &file, const Outgoing &request, 
     } catch (const PluginHelper::Fault &fault) {
         if (fault.kind == PluginHelper::Fault::Broken)
             throw refused(plugin, file);
-        if (fault.kind == PluginHelper::Fault::Silent)
+        if (fault.kind == PluginHelper::Fault::Silent || fault.kind == PluginHelper::Fault::Stopped) {
+            if (m_inRun && !m_silenced.contains(plugin))
+                m_silenced << plugin;
+            if (fault.kind == PluginHelper::Fault::Stopped)
+                throw PluginError(PluginError::Kind::Stopped,
+                                  QStringLiteral("プラグイン \"%1\" による \"%2\" の処理を中止しました。").arg(name, file));
             throw PluginError(PluginError::Kind::Hung,
                               QStringLiteral("プラグイン \"%1\" が \"%2\" の処理中に応答しなくなりました。").arg(name, file));
+        }
         throw PluginError(PluginError::Kind::Crashed,
                           QStringLiteral("プラグイン \"%1\" が \"%2\" の処理中に異常終了しました。").arg(name, file));
     }
@@ -156,7 +162,7 @@ int CSusie::isSupported(int plugin, const QByteArray &name, const char *bytes, s
 int CSusie::firstAccepting(const QString &path)
 {
     for (int plugin = 0; plugin < PluginCount; ++plugin)
-        if (isSupported(plugin, path) != 0)
+        if (asked(plugin) && isSupported(plugin, path) != 0)
             return plugin;
     return -1;
 }
@@ -395,7 +401,7 @@ void CSusie::ExtractPicture(const QString &archive, const QString &fileName, int
     const QByteArray name = cp932::encode(fileName);
     // Every accepting plug-in decodes; the last one's picture stands.
     for (int decoder = 0; decoder < PluginCount; ++decoder)
-        if (isSupported(decoder, name, bytes.data(), bytes.size()) != 0)
+        if (asked(decoder) && isSupported(decoder, name, bytes.data(), bytes.size()) != 0)
             getPictureFromMemory(decoder, name, bytes, bitmap);
 }
 
@@ -409,4 +415,20 @@ void CSusie::UnloadPlugins()
     Plugins.clear();
     PluginCount = 0;
     m_formats.clear();
+}
+
+void CSusie::beginRun()
+{
+    m_inRun = true;
+    m_silenced.clear();
+}
+
+QStringList CSusie::endRun()
+{
+    QStringList names;
+    for (int plugin : std::as_const(m_silenced))
+        names << QFileInfo(Plugins.value(plugin)).fileName();
+    m_inRun = false;
+    m_silenced.clear();
+    return names;
 }

@@ -23,7 +23,7 @@ struct ARC
 class PluginError : public Error
 {
 public:
-    enum class Kind { Crashed, Hung, Refused };
+    enum class Kind { Crashed, Hung, Stopped, Refused };
     PluginError(Kind kind, const QString &text) : Error(text), kind(kind) {}
     Kind kind;
 };
@@ -62,6 +62,11 @@ public:
                         Bitmap &bitmap);
     void UnloadPlugins();
 
+    // Within a run (a conversion), a plug-in that hung or whose wait the
+    // user ended is not asked again; endRun() names those plug-ins.
+    void beginRun();
+    QStringList endRun();
+
     PluginHelper &helper() { return m_helper; }
 
 private:
@@ -83,7 +88,11 @@ private:
     bool askFormatsAtStart(int plugin, const QElapsedTimer &clock);
     void noteStartFailure(const QString &path, bool hung, bool loading);
 
+    bool asked(int plugin) const { return !m_inRun || !m_silenced.contains(plugin); }
+
     PluginHelper m_helper;
+    bool m_inRun = false;
+    QList<int> m_silenced;
     std::vector<QList<pluginprotocol::FormatAnswer>> m_formats; // per loaded plug-in
     QStringList m_startFailures;
 };

@@ -183,6 +183,37 @@ TEST_F(PixaBuild, APluginThatFailsOnARowCostsThatRowOnly)
     EXPECT_EQ(linesOf(appDir + "History.txt").mid(1), QStringList({"\ta.png->a.pms", "\tz.png->z.pms", ""}));
 }
 
+// A plug-in that hangs on one row is not asked again in the same
+// conversion; the closing message says so once.
+TEST_F(PixaBuild, APluginThatHungIsNotAskedAgainInTheSameConversion)
+{
+    QFile::link(pluginfolder::test(QStringLiteral("hostile")), appDir + QStringLiteral("hostile.spi"));
+    const QString members = testenv::freshFolder(QStringLiteral("members")) + QStringLiteral("/");
+    pluginfolder::gradient(5, 3).save(members + "a.png", "png");
+    for (const char *name : {"h1.hostile", "h2.hostile"})
+        testenv::writeFile(members + name, "HOSTILE hang");
+    pluginfolder::makeZip(pictures + "set.zip", {{"h1.hostile", members + "h1.hostile"},
+                                                 {"h2.hostile", members + "h2.hostile"},
+                                                 {"a.png", members + "a.png"}});
+    SettingsFile(appDir).writeText("PIXA", "PMS_DIR", pmsDir);
+    open();
+    susie->helper().setTimeoutMs(500);
+    doubleClick(main->CheckListBox1, QStringLiteral("set.zip"));
+    ASSERT_EQ(main->CheckListBox2->count(), 3);
+    for (int i = 0; i < main->CheckListBox2->count(); ++i)
+        main->CheckListBox2->item(i)->setCheckState(Qt::Checked);
+    main->BitBtn1->click();
+    EXPECT_EQ(linesOf(pmsDir + "PIXA.hed"), QStringList({"1,a.pms", ""}));
+    EXPECT_EQ(lastMessage(), QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。\n"
+                                            "h1.hostile: プラグイン \"hostile.spi\" が \"h1.hostile\" の処理中に応答しなくなりました。\n"
+                                            "h2.hostile: 画像を読み込めません\n"
+                                            "プラグイン \"hostile.spi\" は応答しなくなったため、以後の画像には使いませんでした。"));
+    // Outside a conversion the plug-in is asked again.
+    Bitmap bitmap;
+    EXPECT_THROW(susie->ExtractPicture(pictures + "set.zip", "h2.hostile", susie->Arc[1].Position,
+                                       susie->Arc[1].Size, bitmap), PluginError);
+}
+
 TEST_F(PixaBuild, NothingToDoGivesTheWarningsAndWritesNothing)
 {
     SettingsFile(appDir).writeText("PIXA", "PMS_DIR", pmsDir);

@@ -6,7 +6,10 @@
 #include "TestEnvironment.h"
 
 #include <QBuffer>
+#include <QApplication>
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -325,6 +328,37 @@ TEST_F(SusieTest, AHungPluginIsWaitedForOnceWithoutTheRetryAt128)
     Bitmap bitmap;
     EXPECT_THROW(susie.OpenPicture(writeBytes(files + "h.hostile", "HOSTILE hang"), bitmap), PluginError);
     EXPECT_EQ(susie.helper().starts(), 1);
+}
+
+// While a plug-in hangs the window's thread goes on with its events, and
+// 中止 in the window that shows ends the wait.
+TEST_F(SusieTest, AWaitForAHungPluginKeepsEventsGoingAndEndsWithStop)
+{
+    load({{"bad", test("hostile")}});
+    susie.helper().setTimeoutMs(60000);
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    ticking.start(50);
+    QString shown;
+    QTimer::singleShot(1500, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("PluginWait") && window->isVisible())
+                for (QPushButton *button : window->findChildren<QPushButton *>()) {
+                    shown = button->text();
+                    button->click();
+                }
+    });
+    const QString file = writeBytes(files + "h.hostile", "HOSTILE hang");
+    Bitmap bitmap;
+    try {
+        susie.OpenPicture(file, bitmap);
+        ADD_FAILURE() << "no error";
+    } catch (const PluginError &error) {
+        EXPECT_EQ(error.text(), QStringLiteral("プラグイン \"bad.spi\" による \"%1\" の処理を中止しました。").arg(file));
+    }
+    EXPECT_EQ(shown, QStringLiteral("中止"));
+    EXPECT_GT(ticks, 5);
 }
 
 TEST_F(SusieTest, A16384By16384PictureComesThroughTheHelper)

@@ -24,16 +24,7 @@
 
 namespace {
 
-QString zipOf(const QString &path, const QStringList &members, const QString &folder)
-{
-    QProcess zip;
-    zip.setWorkingDirectory(folder);
-    zip.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"),
-        QStringLiteral("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
-                       "[z.write(n) for n in sys.argv[2:]]\nz.close()"), path} + members);
-    zip.waitForFinished();
-    return path;
-}
+using pluginfolder::zipOf;
 
 TEST(PixaStart, WithoutTheExactTagWordNothingShowsAndTheExitCodeIs0)
 {

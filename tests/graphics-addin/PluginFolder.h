@@ -42,6 +42,19 @@ inline QImage gradient(int width, int height, QImage::Format format = QImage::Fo
     return image.convertToFormat(format);
 }
 
+// A ZIP archive at path of the named files of folder.
+inline QString zipOf(const QString &path, const QStringList &members, const QString &folder)
+{
+    QProcess zip;
+    zip.setWorkingDirectory(folder);
+    zip.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"),
+        QStringLiteral("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+                       "[z.write(n) for n in sys.argv[2:]]\nz.close()"), path} + members);
+    zip.waitForFinished();
+    EXPECT_EQ(zip.exitCode(), 0);
+    return path;
+}
+
 // A ZIP archive of the files given as pairs of member name and source file.
 inline QString makeZip(const QString &path, const QList<std::pair<QString, QString>> &members)
 {
@@ -51,14 +64,7 @@ inline QString makeZip(const QString &path, const QList<std::pair<QString, QStri
         QFile::copy(source, folder + QStringLiteral("/") + name);
         names << name;
     }
-    QProcess zip;
-    zip.setWorkingDirectory(folder);
-    zip.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"),
-        QStringLiteral("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
-                       "[z.write(n) for n in sys.argv[2:]]\nz.close()"), path} + names);
-    zip.waitForFinished();
-    EXPECT_EQ(zip.exitCode(), 0);
-    return path;
+    return zipOf(path, names, folder);
 }
 
 } // namespace pluginfolder

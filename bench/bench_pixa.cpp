@@ -1,8 +1,9 @@
 // PIXA: the file page with 10,000 files and 10,000 rows on the selection
 // list, loading 1,000 plug-ins, a large PNG through the plug-in helper beside
-// QImage, and the PMS conversion beside the PMS saver's own time.
+// QImage, the PMS conversion beside the PMS saver's own time, and what a
+// hung plug-in costs: its row in a conversion, and PIXA's start.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_pixa [list] [plugins] [png] [conversion]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_pixa [list] [plugins] [png] [conversion] [hung]
 #include "Application.h"
 #include "Bitmap.h"
 #include "Conversion.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -195,6 +197,42 @@ void pmsConversion(const QString &root)
                 total / 200, saverAlone / 200, own / 200);
 }
 
+void hungPlugin(const QString &root)
+{
+    const QString appDir = root + "/hung/", pms = root + "/hung-pms/", tempDir = root + "/hung-temp/";
+    for (const QString &f : {appDir, pms, tempDir})
+        QDir().mkpath(f);
+    for (const char *name : {"qtimage", "zip"})
+        QFile::link(QStringLiteral(PIXA_SHIPPED_PLUGINS "/") + name + ".spi", appDir + name + ".spi");
+    QFile::link(QStringLiteral(PIXA_TEST_PLUGINS "/hostile.spi"), appDir + "hostile.spi");
+    const QString hung = appDir + "a.hostile", png = appDir + "b.png";
+    QFile file(hung);
+    file.open(QIODevice::WriteOnly);
+    file.write("HOSTILE hang");
+    file.close();
+    noisePicture(64, 48).save(png, "png");
+    CSusie susie{QStringLiteral(PIXA_HELPER)};
+    susie.LoadPlugins(appDir);
+    const QString saver = QStringLiteral(VESK_FIXTURES_DIR "/fake-pmss-copy");
+    const double row = bestOf(1, [&] {
+        conversion::convertToPms(susie, {{"a.hostile", 0, 0, QString(), hung}}, {tempDir, pms, saver}, [](int) {});
+    });
+    const double goodRow = bestOf(3, [&] {
+        conversion::convertToPms(susie, {{"b.png", 0, 0, QString(), png}}, {tempDir, pms, saver}, [](int) {});
+    }, [&] { QFile::remove(pms + "b.pms"); });
+
+    QFile::link(QStringLiteral(PIXA_TEST_PLUGINS "/hangs-in-info.spi"), appDir + "stuck.spi");
+    auto start = [&] {
+        CSusie fresh{QStringLiteral(PIXA_HELPER)};
+        std::unique_ptr<TMainForm1> main(createForms(fresh, appDir));
+    };
+    const double withHung = bestOf(2, start);
+    QFile::remove(appDir + "stuck.spi");
+    const double without = bestOf(2, start);
+    std::printf("a row whose plug-in hangs: %.0f ms (a good row %.1f ms); PIXA's start with one plug-in hung "
+                "in its formats: %.0f ms, without it %.0f ms\n", row, goodRow, withHung, without);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -205,10 +243,11 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", (root.path() + "/data").toUtf8());
     Application app(argc, argv, QStringLiteral("PIXA"));
     ui::install(std::make_unique<QuietSeam>());
-    // Arguments name the parts to run (list, plugins, png, conversion); none runs all.
+    // Arguments name the parts to run (list, plugins, png, conversion, hung); none runs all.
     const QStringList parts = QCoreApplication::arguments().mid(1);
     const std::pair<const char *, void (*)(const QString &)> table[] = {
-        {"list", selectionList}, {"plugins", thousandPlugins}, {"png", largePng}, {"conversion", pmsConversion}};
+        {"list", selectionList}, {"plugins", thousandPlugins}, {"png", largePng}, {"conversion", pmsConversion},
+        {"hung", hungPlugin}};
     for (const auto &[name, part] : table)
         if (parts.isEmpty() || parts.contains(QLatin1String(name)))
             part(root.path());

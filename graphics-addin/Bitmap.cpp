@@ -1,8 +1,8 @@
 #include "Bitmap.h"
 
 #include "Bmp.h"
+#include "DibLayout.h"
 #include "Error.h"
-#include "spi.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -57,19 +57,12 @@ bool loadBmpBytes(Bitmap &bitmap, const char *data, qsizetype size)
 
 QImage imageFromDib(const char *info, size_t infoSize, const char *bits, size_t bitsSize)
 {
-    SpiBitmapInfoHeader h;
-    if (infoSize < sizeof h)
+    const std::optional<DibLayout> layout = dibLayout(info, infoSize);
+    if (!layout || bitsSize < layout->bitsSize())
         return {};
-    std::memcpy(&h, info, sizeof h);
-    const bool topDown = h.biHeight < 0;
-    const int width = h.biWidth;
-    const int height = topDown ? -h.biHeight : h.biHeight;
-    const int depth = h.biBitCount;
-    if (width <= 0 || height <= 0 || h.biCompression != 0)
-        return {};
-    const size_t stride = (size_t(width) * size_t(depth) + 31) / 32 * 4;
-    if (bitsSize < stride * size_t(height))
-        return {};
+    const bool topDown = layout->topDown;
+    const int width = layout->width, height = layout->height, depth = layout->depth;
+    const size_t stride = layout->stride;
 
     QImage::Format format;
     switch (depth) {
@@ -83,12 +76,9 @@ QImage imageFromDib(const char *info, size_t infoSize, const char *bits, size_t 
     if (image.isNull())
         return {};
     if (depth <= 8) {
-        const size_t available = (infoSize - h.biSize) / 4;
-        size_t count = h.biClrUsed ? h.biClrUsed : size_t(1) << depth;
-        count = std::min({count, available, size_t(1) << depth});
         QList<QRgb> table;
-        const auto *quads = reinterpret_cast<const uchar *>(info) + h.biSize;
-        for (size_t i = 0; i < count; ++i)
+        const auto *quads = reinterpret_cast<const uchar *>(info) + layout->headerSize;
+        for (size_t i = 0; i < layout->colours; ++i)
             table << qRgb(quads[i * 4 + 2], quads[i * 4 + 1], quads[i * 4]);
         while (table.size() < (1 << depth))
             table << qRgb(0, 0, 0);

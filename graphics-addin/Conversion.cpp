@@ -12,8 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <optional>
 
 namespace conversion {
 
@@ -113,6 +115,8 @@ PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &plac
 {
     PmsRun run;
     bool stopped = false;
+    susie.beginRun();
+    auto endRun = qScopeGuard([&] { susie.endRun(); });
     for (int i = 0; i < rows.size(); ++i) {
         const Row &row = rows[i];
         if (stopped) {
@@ -125,10 +129,17 @@ PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &plac
             continue;
         }
         // A fresh bitmap per row: a picture never takes the format or the
-        // colours of the row before it.
-        const Bitmap bitmap = pictureOf(susie, row);
+        // colours of the row before it. A plug-in that fails on one row
+        // costs that row only.
+        Bitmap bitmap;
+        std::optional<QString> pluginFault;
+        try {
+            bitmap = pictureOf(susie, row);
+        } catch (const PluginError &error) {
+            pluginFault = error.text();
+        }
         if (bitmap.isEmpty()) {
-            run.skipped.append({row.caption, unreadable(row)});
+            run.skipped.append({row.caption, pluginFault ? *pluginFault : unreadable(row)});
             progress(i);
             continue;
         }
@@ -156,6 +167,7 @@ PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &plac
         }
         progress(i);
     }
+    run.silencedPlugins = susie.endRun();
     return run;
 }
 
@@ -166,6 +178,8 @@ QString pmsRunMessage(const PmsRun &run)
     QString text = QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。");
     for (const Skipped &s : run.skipped)
         text += QStringLiteral("\n%1: %2").arg(s.caption, s.reason);
+    for (const QString &plugin : run.silencedPlugins)
+        text += QStringLiteral("\nプラグイン \"%1\" は応答しなくなったため、以後の画像には使いませんでした。").arg(plugin);
     return text;
 }
 

@@ -55,6 +55,7 @@ struct PmsRun
     QStringList linkerHeader; // "1," + PMS name per converted row
     QStringList history;      // TAB + caption + "->" + PMS name per converted row
     QList<Skipped> skipped;
+    QStringList silencedPlugins; // hung during the run, not asked again
 };
 
 struct PmsPlaces

@@ -105,6 +105,11 @@ TMainForm1::TMainForm1(CSusie &susie, const QString &appDir, QWidget *parent)
         Susie.UnloadPlugins();
         setFilter(Susie.BuildFilter());
     }
+    if (!Susie.startFailures().isEmpty())
+        ui::message(this, QStringLiteral("警告"),
+                    QStringLiteral("次のプラグインは異常終了したか応答しなかったため、使いません。\n")
+                        + Susie.startFailures().join(u'\n'),
+                    ui::Buttons::Ok, ui::Icon::Warning);
     connectHandlers();
     DirectoryListBox1->setFolder(QDir::currentPath());
 }

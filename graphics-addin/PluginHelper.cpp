@@ -1,10 +1,14 @@
 #include "PluginHelper.h"
 
 #include "Error.h"
+#include "HelperWait.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -14,6 +18,24 @@
 using namespace pluginprotocol;
 
 namespace {
+
+// How long a helper that was asked to end may take before it is killed: a
+// plug-in whose unloading never returns must not keep PIXA from ending.
+constexpr int kStopWaitMs = 1000;
+
+// Whether the child ended (and was reaped) within ms.
+bool endsWithin(pid_t pid, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        const pid_t ended = ::waitpid(pid, nullptr, WNOHANG);
+        if (ended == pid || (ended < 0 && errno != EINTR))
+            return true;
+        ::usleep(5000);
+    } while (timer.elapsed() < ms);
+    return false;
+}
 
 QByteArray joinedPaths(const QStringList &paths)
 {
@@ -65,9 +87,8 @@ void PluginHelper::stop(bool kill)
     if (m_socket >= 0)
         ::close(m_socket); // a healthy helper ends when its socket closes
     m_socket = -1;
-    if (m_pid > 0) {
-        if (kill)
-            ::kill(m_pid, SIGKILL);
+    if (m_pid > 0 && !(!kill && endsWithin(m_pid, kStopWaitMs))) {
+        ::kill(m_pid, SIGKILL);
         while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
@@ -77,12 +98,15 @@ void PluginHelper::stop(bool kill)
 Incoming PluginHelper::exchange(const Outgoing &request)
 {
     Incoming answer;
-    Status status = Status::Closed;
+    std::optional<Status> status = Status::Closed;
     if (send(m_socket, request))
-        status = receive(m_socket, answer, m_timeoutMs);
+        status = waitForAnswer(m_socket, answer, m_timeoutMs);
     if (status != Status::Ok) {
         stop(true);
-        throw Fault{status == Status::TimedOut};
+        throw Fault{!status                         ? Fault::Stopped
+                    : *status == Status::TimedOut ? Fault::Silent
+                    : *status == Status::Broken   ? Fault::Broken
+                                                  : Fault::Died};
     }
     return answer;
 }
@@ -94,22 +118,30 @@ Incoming PluginHelper::call(const Outgoing &request)
     return exchange(request);
 }
 
-std::vector<bool> PluginHelper::load(const QStringList &paths, int limit)
+bool PluginHelper::load(const QString &path)
 {
-    const Incoming answer = call(Outgoing().add(int64_t(Request::Load)).add(limit).add(joinedPaths(paths)));
-    const QByteArray tried = answer.blockAt(0).bytes();
-    std::vector<bool> loaded;
-    for (qsizetype i = 0; i < tried.size() && i < paths.size(); ++i) {
-        loaded.push_back(tried[i] == '1');
-        if (loaded.back())
-            m_loaded << paths[i];
-    }
+    const Incoming answer = call(Outgoing().add(int64_t(Request::Load)).add(int64_t(INT_MAX)).add(joinedPaths({path})));
+    const bool loaded = answer.blockAt(0).bytes() == "1";
+    if (loaded)
+        m_loaded << path;
     return loaded;
+}
+
+void PluginHelper::keepOnly(const QStringList &paths)
+{
+    if (paths == m_loaded)
+        return;
+    m_loaded = paths;
+    restart();
 }
 
 void PluginHelper::unload()
 {
     m_loaded.clear();
-    if (m_socket >= 0)
-        call(Outgoing().add(int64_t(Request::Unload)));
+    if (m_socket < 0)
+        return;
+    const int limit = m_timeoutMs;
+    m_timeoutMs = std::min(limit, kStopWaitMs);
+    auto restore = qScopeGuard([&] { m_timeoutMs = limit; });
+    call(Outgoing().add(int64_t(Request::Unload)));
 }

@@ -16,7 +16,9 @@ class PluginHelper
 public:
     struct Fault
     {
-        bool timedOut = false; // else the helper died in the call
+        // Broken: it sent what no helper sends; Stopped: the user ended the wait.
+        enum Kind { Died, Silent, Broken, Stopped };
+        Kind kind = Died;
     };
 
     explicit PluginHelper(QString program);
@@ -24,15 +26,20 @@ public:
     PluginHelper(const PluginHelper &) = delete;
     PluginHelper &operator=(const PluginHelper &) = delete;
 
-    // Loads these libraries, at most limit of them; for each path tried,
-    // whether it loaded.
-    std::vector<bool> load(const QStringList &paths, int limit);
+    // Loads one more library; false when it does not load.
+    bool load(const QString &path);
+    // Keeps only these of the loaded libraries, in a new helper.
+    void keepOnly(const QStringList &paths);
     void unload();
 
     // One call into a plug-in; the answer's ints start with its result.
     pluginprotocol::Incoming call(const pluginprotocol::Outgoing &request);
 
+    // Ends the helper at once; the next call starts a new one.
+    void restart() { stop(true); }
+
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    int timeoutMs() const { return m_timeoutMs; }
     // How many helpers were started so far (a restart counts).
     int starts() const { return m_starts; }
 

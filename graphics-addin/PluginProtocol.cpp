@@ -3,8 +3,10 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -33,86 +35,107 @@ void appendRaw(QByteArray &packet, const void *data, size_t size)
     packet.append(static_cast<const char *>(data), qsizetype(size));
 }
 
-int memfdHolding(const void *data, size_t size)
+constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+// A note goes out after every piece of this size written into a memfd.
+constexpr size_t kNotePiece = 64 * 1024 * 1024;
+// A note is a message of no integers and no blocks: no answer is that.
+constexpr uint64_t kNote[2] = {0, 0};
+
+bool isNote(const char *packet, size_t size)
 {
-    const int fd = ::memfd_create("pixa-block", MFD_CLOEXEC);
+    return size == sizeof kNote && std::memcmp(packet, kNote, sizeof kNote) == 0;
+}
+
+bool sendNote(int socket)
+{
+    ssize_t sent;
+    do {
+        sent = ::send(socket, kNote, sizeof kNote, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == ssize_t(sizeof kNote);
+}
+
+bool writeAll(int fd, const char *p, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// A sealed memfd holding the bytes, with a note on the socket after every
+// piece; -1 when it cannot be made.
+int sealedMemfd(int socket, const void *data, size_t size)
+{
+    const int fd = ::memfd_create("pixa-block", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0)
         return -1;
     const char *p = static_cast<const char *>(data);
-    size_t left = size;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            return -1;
-        }
-        p += n;
-        left -= size_t(n);
+    bool ok = true;
+    for (size_t done = 0; ok && done < size; done += kNotePiece) {
+        const size_t piece = std::min(kNotePiece, size - done);
+        ok = writeAll(fd, p + done, piece) && (done + piece == size || sendNote(socket));
+    }
+    if (!ok || ::fcntl(fd, F_ADD_SEALS, kSeals | F_SEAL_SEAL) != 0) {
+        ::close(fd);
+        return -1;
     }
     return fd;
 }
 
 } // namespace
 
-ReusedMemory::~ReusedMemory()
+bool sealedSize(int fd, size_t size)
 {
-    if (m_map)
-        ::munmap(m_map, m_capacity);
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-int ReusedMemory::hold(const void *data, size_t size)
-{
-    if (m_fd < 0) {
-        m_fd = ::memfd_create("pixa-reused", MFD_CLOEXEC);
-        if (m_fd < 0)
-            return -1;
-    }
-    if (size > m_capacity) {
-        if (m_map)
-            ::munmap(m_map, m_capacity);
-        m_map = nullptr;
-        m_capacity = 0;
-        // It only grows, so a mapping the receiver still has never loses its pages.
-        if (::ftruncate(m_fd, off_t(size)) != 0)
-            return -1;
-        void *map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
-        if (map == MAP_FAILED)
-            return -1;
-        m_map = map;
-        m_capacity = size;
-    }
-    std::memcpy(m_map, data, size);
-    return ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    struct stat info;
+    const int seals = ::fcntl(fd, F_GET_SEALS);
+    return seals >= 0 && (seals & kSeals) == kSeals && ::fstat(fd, &info) == 0 && info.st_size >= 0
+           && uint64_t(info.st_size) >= size;
 }
 
 Block::Block(QByteArray bytes) : m_bytes(std::move(bytes)) {}
 
-Block::Block(int fd, size_t size) : m_size(size)
+Block::Block(int fd, size_t size) : m_fd(fd), m_size(size) {}
+
+const char *Block::data() const
 {
-    struct stat info;
-    if (size > 0 && ::fstat(fd, &info) == 0 && size_t(info.st_size) >= size) {
-        void *map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (map != MAP_FAILED)
-            m_map = map;
-        else
-            m_size = 0;
+    if (m_fd < 0)
+        return m_bytes.constData();
+    if (!m_map && m_size > 0) {
+        void *map = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, m_fd, 0);
+        if (map == MAP_FAILED)
+            throw std::bad_alloc();
+        m_map = map;
     }
-    ::close(fd);
+    return static_cast<const char *>(m_map);
+}
+
+void Block::release()
+{
+    if (m_map)
+        ::munmap(m_map, m_size);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_map = nullptr;
+    m_fd = -1;
+    m_size = 0;
 }
 
 Block::~Block()
 {
-    if (m_map)
-        ::munmap(m_map, m_size);
+    release();
 }
 
 Block::Block(Block &&other) noexcept
-    : m_bytes(std::move(other.m_bytes)), m_map(other.m_map), m_size(other.m_size)
+    : m_bytes(std::move(other.m_bytes)), m_fd(other.m_fd), m_size(other.m_size), m_map(other.m_map)
 {
+    other.m_fd = -1;
     other.m_map = nullptr;
     other.m_size = 0;
 }
@@ -120,11 +143,12 @@ Block::Block(Block &&other) noexcept
 Block &Block::operator=(Block &&other) noexcept
 {
     if (this != &other) {
-        if (m_map)
-            ::munmap(m_map, m_size);
+        release();
         m_bytes = std::move(other.m_bytes);
-        m_map = other.m_map;
+        m_fd = other.m_fd;
         m_size = other.m_size;
+        m_map = other.m_map;
+        other.m_fd = -1;
         other.m_map = nullptr;
         other.m_size = 0;
     }
@@ -174,14 +198,14 @@ bool send(int socket, const Outgoing &message)
     std::vector<int> fds;
     QByteArray inlineData;
     bool ok = true;
-    for (const auto &[data, size, reused] : message.blocks) {
+    for (const auto &[data, size] : message.blocks) {
         const bool inPacket = size <= kInlineLimit;
         const BlockHeader header{size, inPacket ? 1u : 0u};
         appendRaw(packet, &header, sizeof header);
         if (inPacket) {
             appendRaw(inlineData, data, size);
         } else {
-            const int fd = reused ? reused->hold(data, size) : memfdHolding(data, size);
+            const int fd = sealedMemfd(socket, data, size);
             ok = ok && fd >= 0;
             fds.push_back(fd);
         }
@@ -259,6 +283,8 @@ Status receive(int socket, Incoming &message, int timeoutMs)
     };
     if ((header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0)
         return closeAll();
+    if (isNote(packet.constData(), size_t(got)) && fds.empty())
+        return Status::Alive;
 
     const char *p = packet.constData();
     const char *end = p + got;
@@ -286,7 +312,7 @@ Status receive(int socket, Incoming &message, int timeoutMs)
             message.blocks.emplace_back(QByteArray(p, qsizetype(block.size)));
             p += block.size;
         } else {
-            if (nextFd >= fds.size())
+            if (nextFd >= fds.size() || !sealedSize(fds[nextFd], block.size))
                 return closeAll();
             message.blocks.emplace_back(fds[nextFd++], block.size);
         }
@@ -294,6 +320,15 @@ Status receive(int socket, Incoming &message, int timeoutMs)
     for (size_t i = nextFd; i < fds.size(); ++i)
         ::close(fds[i]);
     return Status::Ok;
+}
+
+Status receiveAnswer(int socket, Incoming &message, int silenceMs)
+{
+    Status status;
+    do {
+        status = receive(socket, message, silenceMs);
+    } while (status == Status::Alive);
+    return status;
 }
 
 } // namespace pluginprotocol

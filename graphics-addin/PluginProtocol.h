@@ -29,51 +29,40 @@ enum class Request : int64_t {
     PluginFormats,     // ints: plug-in, buffer length, most formats -> blocks: formatAnswers()
 };
 
-// A block of bytes that was received: held in the packet or mapped from a memfd.
+// A block of bytes that was received: held in the packet or in a memfd. A
+// memfd is taken only when it is sealed against shrinking, growing and
+// writing, so that the sender cannot pull its pages away or change them while
+// they are read; it is mapped on first use, so that the receiver can judge
+// the announced size before anything is mapped.
 class Block
 {
 public:
     Block() = default;
     explicit Block(QByteArray bytes);
-    Block(int fd, size_t size); // maps the memfd; takes the fd
+    Block(int fd, size_t size); // takes the fd, which sealedSize() has approved
     ~Block();
     Block(Block &&other) noexcept;
     Block &operator=(Block &&other) noexcept;
     Block(const Block &) = delete;
     Block &operator=(const Block &) = delete;
 
-    const char *data() const { return m_map ? static_cast<const char *>(m_map) : m_bytes.constData(); }
-    size_t size() const { return m_map ? m_size : size_t(m_bytes.size()); }
+    // Maps the memfd when it is not yet; throws std::bad_alloc when it cannot.
+    const char *data() const;
+    size_t size() const { return m_fd >= 0 ? m_size : size_t(m_bytes.size()); }
     QByteArray bytes() const { return QByteArray(data(), qsizetype(size())); }
 
 private:
+    void release();
+
     QByteArray m_bytes;
-    void *m_map = nullptr;
-    size_t m_size = 0;
-};
-
-// A memfd that one side keeps and writes large blocks into again and again,
-// so its pages are allocated and mapped once, not once per message. Only for
-// blocks the receiver releases before it sends its next request (pictures,
-// which the host draws into its own bitmap at once): the next answer
-// overwrites them.
-class ReusedMemory
-{
-public:
-    ReusedMemory() = default;
-    ~ReusedMemory();
-    ReusedMemory(const ReusedMemory &) = delete;
-    ReusedMemory &operator=(const ReusedMemory &) = delete;
-
-    // A new descriptor of the memfd, now holding the bytes at its start;
-    // -1 when it could not grow.
-    int hold(const void *data, size_t size);
-
-private:
     int m_fd = -1;
-    void *m_map = nullptr;
-    size_t m_capacity = 0;
+    size_t m_size = 0;
+    mutable void *m_map = nullptr;
 };
+
+// Whether the memfd carries the seals a Block needs and holds at least size
+// bytes.
+bool sealedSize(int fd, size_t size);
 
 // What is sent: integers and blocks of bytes. A QByteArray is kept (shared,
 // not copied); raw bytes are a view of memory the sender keeps until sent.
@@ -83,15 +72,14 @@ struct Outgoing
     {
         const void *data;
         size_t size;
-        ReusedMemory *reused; // where it goes when it is too large for the packet; null: a new memfd
     };
     std::vector<int64_t> ints;
     std::vector<Raw> blocks;
     std::vector<QByteArray> kept;
     Outgoing &add(int64_t value) { ints.push_back(value); return *this; }
-    Outgoing &add(const void *data, size_t size, ReusedMemory *reused = nullptr)
+    Outgoing &add(const void *data, size_t size)
     {
-        blocks.push_back({data, size, reused});
+        blocks.push_back({data, size});
         return *this;
     }
     Outgoing &add(const QByteArray &bytes)
@@ -122,11 +110,17 @@ struct FormatAnswer
 QByteArray packFormatAnswers(const QList<FormatAnswer> &answers);
 QList<FormatAnswer> unpackFormatAnswers(const QByteArray &bytes);
 
-enum class Status { Ok, Closed, TimedOut, Broken };
+// Alive: a note that the sender is still at work (it is writing a large
+// block); the message itself is still to come.
+enum class Status { Ok, Alive, Closed, TimedOut, Broken };
 
-// Sends one message; false when the other side is gone.
+// Sends one message; false when the other side is gone. While it writes a
+// large block it sends notes, so that a receiver who waits for it counts
+// only the time in which nothing happens.
 bool send(int socket, const Outgoing &message);
-// Waits at most timeoutMs (-1: for ever) for one message.
+// Waits at most timeoutMs (-1: for ever) for one message or note.
 Status receive(int socket, Incoming &message, int timeoutMs);
+// The same, with the limit counted again from every note.
+Status receiveAnswer(int socket, Incoming &message, int silenceMs);
 
 } // namespace pluginprotocol

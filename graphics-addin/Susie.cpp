@@ -1,7 +1,7 @@
 #include "Susie.h"
 
 #include "Codec.h"
-#include "Error.h"
+#include "DibLayout.h"
 #include "Folders.h"
 #include "spi.h"
 
@@ -10,10 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstring>
 #include <malloc.h>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcPlugins, "pixa.plugins", QtWarningMsg)
 
@@ -26,6 +28,12 @@ constexpr int kPatternsBuffer = 256;
 constexpr int kVersionBuffer = 20;
 // A plug-in that never stops answering is not asked for more formats than this.
 constexpr int kMaxFormats = 1000;
+
+// The most that each answer can rightly carry in one block. A helper that
+// announces more has been tampered with; the block is never mapped.
+constexpr size_t kLargestFormats = 4 + size_t(kMaxFormats) * 2 * (8 + kPatternsBuffer);
+constexpr size_t kLargestListing = size_t(CSusie::kMaxMembers) * kRecordSize;
+constexpr size_t kLargestPicture = size_t(kMaxDibPixels) * 4;
 
 uint32_t littleEndian32(const char *p)
 {
@@ -90,22 +98,47 @@ QString CSusie::defaultHelperProgram()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/pixa-plugin-host");
 }
 
-Incoming CSusie::call(int plugin, const QString &file, const Outgoing &request)
+PluginError CSusie::refused(int plugin, const QString &file)
 {
+    return PluginError(PluginError::Kind::Refused, QStringLiteral("プラグイン \"%1\" が \"%2\" の画像として正しくないデータを返しました。")
+                           .arg(QFileInfo(Plugins.value(plugin)).fileName(), file));
+}
+
+Incoming CSusie::call(int plugin, const QString &file, const Outgoing &request, size_t largestBlock)
+{
+    const QString name = QFileInfo(Plugins.value(plugin)).fileName();
+    Incoming answer;
     try {
-        return m_helper.call(request);
+        answer = m_helper.call(request);
     } catch (const PluginHelper::Fault &fault) {
-        const QString name = QFileInfo(Plugins.value(plugin)).fileName();
-        throw Error(fault.timedOut
-                        ? QStringLiteral("プラグイン \"%1\" が \"%2\" の処理中に応答しなくなりました。").arg(name, file)
-                        : QStringLiteral("プラグイン \"%1\" が \"%2\" の処理中に異常終了しました。").arg(name, file));
+        if (fault.kind == PluginHelper::Fault::Broken)
+            throw refused(plugin, file);
+        if (fault.kind == PluginHelper::Fault::Silent || fault.kind == PluginHelper::Fault::Stopped) {
+            if (m_inRun && !m_silenced.contains(plugin))
+                m_silenced << plugin;
+            if (fault.kind == PluginHelper::Fault::Stopped)
+                throw PluginError(PluginError::Kind::Stopped,
+                                  QStringLiteral("プラグイン \"%1\" による \"%2\" の処理を中止しました。").arg(name, file));
+            throw PluginError(PluginError::Kind::Hung,
+                              QStringLiteral("プラグイン \"%1\" が \"%2\" の処理中に応答しなくなりました。").arg(name, file));
+        }
+        throw PluginError(PluginError::Kind::Crashed,
+                          QStringLiteral("プラグイン \"%1\" が \"%2\" の処理中に異常終了しました。").arg(name, file));
     }
+    for (const Block &block : answer.blocks) {
+        if (block.size() > largestBlock) {
+            m_helper.restart();
+            throw refused(plugin, file);
+        }
+    }
+    return answer;
 }
 
 int CSusie::getPluginInfo(int plugin, int number, int bufferLength, QByteArray *text)
 {
     const Incoming answer = call(plugin, Plugins.value(plugin),
-                                 Outgoing().add(int64_t(Request::PluginInfo)).add(plugin).add(number).add(bufferLength));
+                                 Outgoing().add(int64_t(Request::PluginInfo)).add(plugin).add(number).add(bufferLength),
+                                 size_t(bufferLength));
     if (text)
         *text = answer.blockAt(0).bytes();
     return int(answer.intAt(0));
@@ -114,7 +147,7 @@ int CSusie::getPluginInfo(int plugin, int number, int bufferLength, QByteArray *
 int CSusie::isSupported(int plugin, const QString &path)
 {
     return int(call(plugin, path,
-                    Outgoing().add(int64_t(Request::IsSupportedFile)).add(plugin).add(QFile::encodeName(path)))
+                    Outgoing().add(int64_t(Request::IsSupportedFile)).add(plugin).add(QFile::encodeName(path)), 0)
                    .intAt(0));
 }
 
@@ -122,14 +155,14 @@ int CSusie::isSupported(int plugin, const QByteArray &name, const char *bytes, s
 {
     return int(call(plugin, cp932::decode(name),
                     Outgoing().add(int64_t(Request::IsSupportedMemory)).add(plugin).add(name)
-                        .add(bytes, std::min<size_t>(size, SPI_HEAD_SIZE)))
+                        .add(bytes, std::min<size_t>(size, SPI_HEAD_SIZE)), 0)
                    .intAt(0));
 }
 
 int CSusie::firstAccepting(const QString &path)
 {
     for (int plugin = 0; plugin < PluginCount; ++plugin)
-        if (isSupported(plugin, path) != 0)
+        if (asked(plugin) && isSupported(plugin, path) != 0)
             return plugin;
     return -1;
 }
@@ -141,24 +174,77 @@ bool CSusie::isArchivePlugin(int plugin)
     return version.contains("AM");
 }
 
+namespace {
+
+// At start a plug-in gets this long for each call, and all of them together
+// about the budget: a plug-in that hangs costs seconds, not the start.
+constexpr int kStartCallMs = 2000;
+constexpr int kStartBudgetMs = 4000;
+constexpr int kStartFloorMs = 250;
+
+int startLimit(const QElapsedTimer &clock)
+{
+    return int(std::clamp<qint64>(kStartBudgetMs - clock.elapsed(), kStartFloorMs, kStartCallMs));
+}
+
+} // namespace
+
+void CSusie::noteStartFailure(const QString &path, bool hung, bool loading)
+{
+    m_startFailures << QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(),
+        loading ? (hung ? QStringLiteral("読み込み中に応答しなくなりました") : QStringLiteral("読み込み中に異常終了しました"))
+                : (hung ? QStringLiteral("形式の問い合わせ中に応答しなくなりました")
+                        : QStringLiteral("形式の問い合わせ中に異常終了しました")));
+}
+
+bool CSusie::loadAtStart(const QString &path, const QElapsedTimer &clock)
+{
+    m_helper.setTimeoutMs(startLimit(clock));
+    try {
+        return m_helper.load(path);
+    } catch (const PluginHelper::Fault &fault) {
+        noteStartFailure(path, fault.kind == PluginHelper::Fault::Silent, true);
+        return false;
+    }
+}
+
+bool CSusie::askFormatsAtStart(int plugin, const QElapsedTimer &clock)
+{
+    m_helper.setTimeoutMs(startLimit(clock));
+    try {
+        m_formats.push_back(formatsOf(plugin));
+        return true;
+    } catch (const PluginError &error) {
+        noteStartFailure(Plugins[plugin], error.kind == PluginError::Kind::Hung, false);
+        return false;
+    }
+}
+
 int CSusie::LoadPlugins(const QString &folder)
 {
     if (PluginCount != 0)
         return PluginCount;
     const QStringList paths = pluginFiles(folders::withSeparator(folder));
-    if (paths.isEmpty())
-        return 0;
-    for (const QString &path : paths)
+    m_startFailures.clear();
+    m_formats.clear();
+    QElapsedTimer clock;
+    clock.start();
+    const int limit = m_helper.timeoutMs();
+    auto restore = qScopeGuard([&] { m_helper.setTimeoutMs(limit); });
+    for (const QString &path : paths) {
+        if (Plugins.size() >= kMaxPlugins)
+            break;
         qCDebug(lcPlugins).noquote() << path;
-    std::vector<bool> loaded;
-    try {
-        loaded = m_helper.load(paths, kMaxPlugins);
-    } catch (const PluginHelper::Fault &) {
-        throw Error(QStringLiteral("フォルダ \"%1\" のプラグインを読み込む途中で異常終了しました。").arg(folder));
+        if (loadAtStart(path, clock))
+            Plugins << path;
     }
-    for (size_t i = 0; i < loaded.size(); ++i)
-        if (loaded[i])
-            Plugins << paths[qsizetype(i)];
+    QStringList kept;
+    for (int plugin = 0; plugin < Plugins.size(); ++plugin) {
+        if (askFormatsAtStart(plugin, clock))
+            kept << Plugins[plugin];
+    }
+    m_helper.keepOnly(kept);
+    Plugins = kept;
     PluginCount = int(Plugins.size());
     return PluginCount;
 }
@@ -167,7 +253,8 @@ QList<FormatAnswer> CSusie::formatsOf(int plugin)
 {
     const Incoming answer = call(plugin, Plugins.value(plugin),
                                  Outgoing().add(int64_t(Request::PluginFormats)).add(plugin)
-                                     .add(kPatternsBuffer).add(kMaxFormats));
+                                     .add(kPatternsBuffer).add(kMaxFormats),
+                                 kLargestFormats);
     return unpackFormatAnswers(answer.blockAt(0).bytes());
 }
 
@@ -175,9 +262,7 @@ QString CSusie::BuildFilter()
 {
     if (PluginCount == 0)
         return QStringLiteral("Bitmap(*.BMP)|*.bmp");
-    std::vector<QList<FormatAnswer>> formats;
-    for (int plugin = 0; plugin < PluginCount; ++plugin)
-        formats.push_back(formatsOf(plugin));
+    const std::vector<QList<FormatAnswer>> &formats = m_formats;
 
     QString collected;
     for (const QList<FormatAnswer> &answers : formats) {
@@ -204,6 +289,28 @@ QString CSusie::BuildFilter()
     return filter;
 }
 
+// Every size the answer announces is judged against the picture's own header
+// before the bits are mapped: only a picture whose header lies within its
+// block and whose bits fill theirs exactly is drawn.
+bool CSusie::drawAnswer(int plugin, const QString &file, const Incoming &answer, Bitmap &bitmap)
+{
+    const Block &info = answer.blockAt(0), &bits = answer.blockAt(1);
+    const bool refusedByHelper = answer.intAt(1) != 0;
+    if (!refusedByHelper && info.size() == 0 && bits.size() == 0)
+        return false; // the plug-in handed nothing back
+    std::optional<DibLayout> layout;
+    if (!refusedByHelper && info.size() <= kMaxDibInfoBytes)
+        layout = dibLayout(info.data(), info.size());
+    if (!layout || layout->infoSize() != info.size() || layout->bitsSize() != bits.size()) {
+        // A helper that sent this was not speaking for itself: the next
+        // request goes to a new one.
+        if (!refusedByHelper)
+            m_helper.restart();
+        throw refused(plugin, file);
+    }
+    return bitmap::drawDib(bitmap, info.data(), info.size(), bits.data(), bits.size());
+}
+
 bool CSusie::getPictureFromFile(int plugin, const QString &path, Bitmap &bitmap)
 {
     auto request = [&](int offset) {
@@ -211,23 +318,26 @@ bool CSusie::getPictureFromFile(int plugin, const QString &path, Bitmap &bitmap)
     };
     Incoming answer;
     try {
-        answer = m_helper.call(request(0));
-    } catch (const PluginHelper::Fault &) {
-        // A fault at the start of the file: some pictures carry a 128-byte
-        // header of another program in front.
-        answer = call(plugin, path, request(128));
+        answer = call(plugin, path, request(0), kLargestPicture);
+    } catch (const PluginError &error) {
+        // A crash at the start of the file: some pictures carry a 128-byte
+        // header of another program in front. A plug-in that hung is not
+        // kept waiting for twice.
+        if (error.kind != PluginError::Kind::Crashed)
+            throw;
+        answer = call(plugin, path, request(128), kLargestPicture);
     }
-    const Block &info = answer.blockAt(0), &bits = answer.blockAt(1);
-    return bitmap::drawDib(bitmap, info.data(), info.size(), bits.data(), bits.size());
+    return drawAnswer(plugin, path, answer, bitmap);
 }
 
 bool CSusie::getPictureFromMemory(int plugin, const QByteArray &name, const Block &bytes, Bitmap &bitmap)
 {
-    const Incoming answer = call(plugin, cp932::decode(name),
+    const QString file = cp932::decode(name);
+    const Incoming answer = call(plugin, file,
                                  Outgoing().add(int64_t(Request::GetPictureMemory)).add(plugin).add(name)
-                                     .add(bytes.data(), bytes.size()));
-    const Block &info = answer.blockAt(0), &bits = answer.blockAt(1);
-    return bitmap::drawDib(bitmap, info.data(), info.size(), bits.data(), bits.size());
+                                     .add(bytes.data(), bytes.size()),
+                                 kLargestPicture);
+    return drawAnswer(plugin, file, answer, bitmap);
 }
 
 int CSusie::OpenPicture(const QString &path, Bitmap &bitmap)
@@ -256,7 +366,8 @@ int CSusie::ListArchive(const QString &path)
         return 0;
     const Incoming answer = call(plugin, path,
                                  Outgoing().add(int64_t(Request::GetArchiveInfo)).add(plugin).add(kMaxMembers)
-                                     .add(QFile::encodeName(path)));
+                                     .add(QFile::encodeName(path)),
+                                 kLargestListing);
     const Block &records = answer.blockAt(0);
     const int count = std::min(int(records.size() / kRecordSize), kMaxMembers);
     for (int k = 0; k < count; ++k) {
@@ -279,7 +390,8 @@ void CSusie::ExtractPicture(const QString &archive, const QString &fileName, int
         return;
     const Incoming answer = call(plugin, archive,
                                  Outgoing().add(int64_t(Request::GetFile)).add(plugin).add(position)
-                                     .add(std::max(size, 0)).add(QFile::encodeName(archive)));
+                                     .add(std::max(size, 0)).add(QFile::encodeName(archive)),
+                                 size_t(std::max(size, 0)));
     const Block &bytes = answer.blockAt(0);
     if (bytes.size() == 0)
         return;
@@ -289,7 +401,7 @@ void CSusie::ExtractPicture(const QString &archive, const QString &fileName, int
     const QByteArray name = cp932::encode(fileName);
     // Every accepting plug-in decodes; the last one's picture stands.
     for (int decoder = 0; decoder < PluginCount; ++decoder)
-        if (isSupported(decoder, name, bytes.data(), bytes.size()) != 0)
+        if (asked(decoder) && isSupported(decoder, name, bytes.data(), bytes.size()) != 0)
             getPictureFromMemory(decoder, name, bytes, bitmap);
 }
 
@@ -302,4 +414,21 @@ void CSusie::UnloadPlugins()
     }
     Plugins.clear();
     PluginCount = 0;
+    m_formats.clear();
+}
+
+void CSusie::beginRun()
+{
+    m_inRun = true;
+    m_silenced.clear();
+}
+
+QStringList CSusie::endRun()
+{
+    QStringList names;
+    for (int plugin : std::as_const(m_silenced))
+        names << QFileInfo(Plugins.value(plugin)).fileName();
+    m_inRun = false;
+    m_silenced.clear();
+    return names;
 }

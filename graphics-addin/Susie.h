@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Bitmap.h"
+#include "Error.h"
 #include "PluginHelper.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -16,10 +18,20 @@ struct ARC
     int32_t Size = 0;
 };
 
+// A plug-in that crashed or hung in a call, or handed back a picture that
+// points outside itself: the text names the plug-in and the file.
+class PluginError : public Error
+{
+public:
+    enum class Kind { Crashed, Hung, Stopped, Refused };
+    PluginError(Kind kind, const QString &text) : Error(text), kind(kind) {}
+    Kind kind;
+};
+
 // The host of the image and archive plug-ins. The libraries live in a helper
 // process (PluginHelper); this class holds the host's tables and rules. It
 // shows no message itself: it answers with result values, and a plug-in that
-// fails twice in a row throws an Error that names the plug-in and the file.
+// fails throws a PluginError.
 class CSusie
 {
 public:
@@ -37,7 +49,11 @@ public:
     int PluginCount = 0;
     QStringList Plugins; // the loaded libraries' paths, in order of precedence
 
+    // Each plug-in is loaded and asked for its formats on its own, with a
+    // short time limit: one that crashes or hangs there is left out and
+    // named in startFailures().
     int LoadPlugins(const QString &folder);
+    QStringList startFailures() const { return m_startFailures; }
     QString BuildFilter();
     // 0: the picture is in the bitmap; 1: an archive; 2: missing or unreadable.
     int OpenPicture(const QString &path, Bitmap &bitmap);
@@ -45,6 +61,11 @@ public:
     void ExtractPicture(const QString &archive, const QString &fileName, int position, int size,
                         Bitmap &bitmap);
     void UnloadPlugins();
+
+    // Within a run (a conversion), a plug-in that hung or whose wait the
+    // user ended is not asked again; endRun() names those plug-ins.
+    void beginRun();
+    QStringList endRun();
 
     PluginHelper &helper() { return m_helper; }
 
@@ -58,7 +79,20 @@ private:
     bool getPictureFromFile(int plugin, const QString &path, Bitmap &bitmap);
     bool getPictureFromMemory(int plugin, const QByteArray &name, const pluginprotocol::Block &bytes,
                               Bitmap &bitmap);
-    pluginprotocol::Incoming call(int plugin, const QString &file, const pluginprotocol::Outgoing &request);
+    bool drawAnswer(int plugin, const QString &file, const pluginprotocol::Incoming &answer, Bitmap &bitmap);
+    pluginprotocol::Incoming call(int plugin, const QString &file, const pluginprotocol::Outgoing &request,
+                                  size_t largestBlock);
+    PluginError refused(int plugin, const QString &file);
+
+    bool loadAtStart(const QString &path, const QElapsedTimer &clock);
+    bool askFormatsAtStart(int plugin, const QElapsedTimer &clock);
+    void noteStartFailure(const QString &path, bool hung, bool loading);
+
+    bool asked(int plugin) const { return !m_inRun || !m_silenced.contains(plugin); }
 
     PluginHelper m_helper;
+    bool m_inRun = false;
+    QList<int> m_silenced;
+    std::vector<QList<pluginprotocol::FormatAnswer>> m_formats; // per loaded plug-in
+    QStringList m_startFailures;
 };

@@ -2,6 +2,7 @@
 // call into them, so that a plug-in that crashes, aborts or hangs takes only
 // this process down; PIXA starts it again. It serves one socket (given as the
 // descriptor number in its only argument) until PIXA closes it.
+#include "DibLayout.h"
 #include "PluginProtocol.h"
 #include "spi.h"
 
@@ -21,13 +22,8 @@ using namespace pluginprotocol;
 namespace {
 
 constexpr size_t kRecordSize = sizeof(SpiFileInfo);
-// Pictures beyond this many pixels are taken for broken headers.
-constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
 std::vector<void *> g_plugins;
-// The host draws a picture into its own bitmap before it asks anything
-// else, so every picture can go out through the same shared memory.
-ReusedMemory g_pictureMemory;
 
 template <typename F> F entry(int64_t plugin, const char *name)
 {
@@ -130,28 +126,10 @@ int isSupportedMemory(const Incoming &in)
     return f(text(in.blockAt(0)).constData(), reinterpret_cast<intptr_t>(head.data()));
 }
 
-// The sizes of the header block (with its colour table) and of the bits, as
-// far as the blocks really hold them.
-std::pair<size_t, size_t> pictureSizes(const Handed &info, const Handed &bits)
-{
-    if (info.usable() < sizeof(SpiBitmapInfoHeader))
-        return {0, 0};
-    SpiBitmapInfoHeader h;
-    std::memcpy(&h, info.p, sizeof h);
-    const int64_t width = h.biWidth, height = h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight;
-    if (width <= 0 || height <= 0 || width * height > kMaxPixels || h.biBitCount == 0
-        || h.biBitCount > 32)
-        return {0, 0};
-    size_t colours = 0;
-    if (h.biBitCount <= 8)
-        colours = h.biClrUsed ? std::min<size_t>(h.biClrUsed, size_t(1) << h.biBitCount)
-                              : size_t(1) << h.biBitCount;
-    const size_t infoSize = std::min(info.usable(), sizeof h + colours * 4);
-    const size_t stride = size_t((width * h.biBitCount + 31) / 32 * 4);
-    const size_t bitsSize = std::min(bits.usable(), stride * size_t(height));
-    return {infoSize, bitsSize};
-}
-
+// A picture goes out only when its header lies within the block the plug-in
+// handed back and the bits it describes within the other; otherwise the host
+// is told that it was refused (the answer's second integer) and gets none of
+// it.
 int getPicture(const Incoming &in, Outgoing &out, Handed &info, Handed &bits, bool fromMemory)
 {
     auto f = entry<SpiGetPicture>(in.intAt(1), "GetPicture");
@@ -166,8 +144,14 @@ int getPicture(const Incoming &in, Outgoing &out, Handed &info, Handed &bits, bo
         result = f(text(in.blockAt(0)).constData(), intptr_t(in.intAt(2)), 0, &info.p, &bits.p,
                    nullptr, 0);
     }
-    const auto [infoSize, bitsSize] = pictureSizes(info, bits);
-    out.add(info.p, infoSize).add(bits.p, bitsSize, &g_pictureMemory);
+    if (!info.p && !bits.p)
+        return result;
+    const std::optional<DibLayout> layout = dibLayout(info.p, info.usable());
+    if (!layout || layout->bitsSize() > bits.usable()) {
+        out.add(int64_t(1));
+        return result;
+    }
+    out.add(int64_t(0)).add(info.p, layout->infoSize()).add(bits.p, layout->bitsSize());
     return result;
 }
 
@@ -202,7 +186,7 @@ int getFile(const Incoming &in, Outgoing &out, Handed &bytes)
 bool serve(int socket)
 {
     Incoming in;
-    if (receive(socket, in, -1) != Status::Ok)
+    if (receiveAnswer(socket, in, -1) != Status::Ok)
         return false;
     Outgoing out;
     Handed first, second;

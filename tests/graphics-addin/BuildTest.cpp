@@ -152,6 +152,70 @@ TEST_F(PixaBuild, RowsWithoutAPmsFileAreNamedAndLeftOut)
     EXPECT_TRUE(testenv::readFile(pmsDir + "a.pms").contains("a.bmp"));
 }
 
+// Archive members that a hostile plug-in lies about, hands over in a block
+// it can cut, or crashes on: each is named and left out, the others convert.
+TEST_F(PixaBuild, APluginThatFailsOnARowCostsThatRowOnly)
+{
+    QFile::link(pluginfolder::test(QStringLiteral("hostile")), appDir + QStringLiteral("hostile.spi"));
+    const QString members = testenv::freshFolder(QStringLiteral("members")) + QStringLiteral("/");
+    pluginfolder::gradient(5, 3).save(members + "a.png", "png");
+    pluginfolder::gradient(4, 2).save(members + "z.png", "png");
+    const QStringList bad{"bisize.hostile", "forged-bisize.hostile", "shrink.hostile", "crash.hostile"};
+    QList<std::pair<QString, QString>> inZip{{"a.png", members + "a.png"}};
+    for (const QString &name : bad) {
+        testenv::writeFile(members + name, "HOSTILE " + name.section(u'.', 0, 0).toUtf8());
+        inZip.append({name, members + name});
+    }
+    inZip.append({"z.png", members + "z.png"});
+    pluginfolder::makeZip(pictures + "set.zip", inZip);
+    SettingsFile(appDir).writeText("PIXA", "PMS_DIR", pmsDir);
+    open();
+    doubleClick(main->CheckListBox1, QStringLiteral("set.zip"));
+    ASSERT_EQ(main->CheckListBox2->count(), 6);
+    for (int i = 0; i < main->CheckListBox2->count(); ++i)
+        main->CheckListBox2->item(i)->setCheckState(Qt::Checked);
+    main->BitBtn1->click();
+    EXPECT_EQ(linesOf(pmsDir + "PIXA.hed"), QStringList({"1,a.pms", "1,z.pms", ""}));
+    QString expected = QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。");
+    for (const QString &name : bad)
+        expected += QStringLiteral("\n%1: プラグイン \"hostile.spi\" が \"%1\" %2").arg(name,
+            name.startsWith(QLatin1String("crash")) ? QStringLiteral("の処理中に異常終了しました。")
+                                                    : QStringLiteral("の画像として正しくないデータを返しました。"));
+    EXPECT_EQ(lastMessage(), expected);
+    EXPECT_EQ(linesOf(appDir + "History.txt").mid(1), QStringList({"\ta.png->a.pms", "\tz.png->z.pms", ""}));
+}
+
+// A plug-in that hangs on one row is not asked again in the same
+// conversion; the closing message says so once.
+TEST_F(PixaBuild, APluginThatHungIsNotAskedAgainInTheSameConversion)
+{
+    QFile::link(pluginfolder::test(QStringLiteral("hostile")), appDir + QStringLiteral("hostile.spi"));
+    const QString members = testenv::freshFolder(QStringLiteral("members")) + QStringLiteral("/");
+    pluginfolder::gradient(5, 3).save(members + "a.png", "png");
+    for (const char *name : {"h1.hostile", "h2.hostile"})
+        testenv::writeFile(members + name, "HOSTILE hang");
+    pluginfolder::makeZip(pictures + "set.zip", {{"h1.hostile", members + "h1.hostile"},
+                                                 {"h2.hostile", members + "h2.hostile"},
+                                                 {"a.png", members + "a.png"}});
+    SettingsFile(appDir).writeText("PIXA", "PMS_DIR", pmsDir);
+    open();
+    susie->helper().setTimeoutMs(500);
+    doubleClick(main->CheckListBox1, QStringLiteral("set.zip"));
+    ASSERT_EQ(main->CheckListBox2->count(), 3);
+    for (int i = 0; i < main->CheckListBox2->count(); ++i)
+        main->CheckListBox2->item(i)->setCheckState(Qt::Checked);
+    main->BitBtn1->click();
+    EXPECT_EQ(linesOf(pmsDir + "PIXA.hed"), QStringList({"1,a.pms", ""}));
+    EXPECT_EQ(lastMessage(), QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。\n"
+                                            "h1.hostile: プラグイン \"hostile.spi\" が \"h1.hostile\" の処理中に応答しなくなりました。\n"
+                                            "h2.hostile: 画像を読み込めません\n"
+                                            "プラグイン \"hostile.spi\" は応答しなくなったため、以後の画像には使いませんでした。"));
+    // Outside a conversion the plug-in is asked again.
+    Bitmap bitmap;
+    EXPECT_THROW(susie->ExtractPicture(pictures + "set.zip", "h2.hostile", susie->Arc[1].Position,
+                                       susie->Arc[1].Size, bitmap), PluginError);
+}
+
 TEST_F(PixaBuild, NothingToDoGivesTheWarningsAndWritesNothing)
 {
     SettingsFile(appDir).writeText("PIXA", "PMS_DIR", pmsDir);

@@ -24,16 +24,7 @@
 
 namespace {
 
-QString zipOf(const QString &path, const QStringList &members, const QString &folder)
-{
-    QProcess zip;
-    zip.setWorkingDirectory(folder);
-    zip.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"),
-        QStringLiteral("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
-                       "[z.write(n) for n in sys.argv[2:]]\nz.close()"), path} + members);
-    zip.waitForFinished();
-    return path;
-}
+using pluginfolder::zipOf;
 
 TEST(PixaStart, WithoutTheExactTagWordNothingShowsAndTheExitCodeIs0)
 {
@@ -118,15 +109,25 @@ TEST_F(PixaWindow, PluginsComeFromTheRegistryKeyWhenItNamesAFolder)
     EXPECT_EQ(susie->Plugins, QStringList{folder + QStringLiteral("star.spi")});
 }
 
-TEST_F(PixaWindow, APluginThatFailsAtStartIsNamedAndBitmapsRemain)
+// Plug-ins that crash or hang while they are loaded or asked for their
+// formats are named in one message and left out; the others stay.
+TEST_F(PixaWindow, PluginsThatFailAtStartAreNamedAndTheOthersRemain)
 {
-    QFile::link(pluginfolder::test(QStringLiteral("crashes-in-info")), appDir + QStringLiteral("bad.spi"));
+    for (const char *kind : {"crashes-on-load", "hangs-on-load", "crashes-in-info", "hangs-in-info"})
+        QFile::link(pluginfolder::test(QLatin1String(kind)), appDir + QLatin1String(kind) + ".spi");
     open();
     ASSERT_EQ(seam->messages().size(), 1u);
-    EXPECT_EQ(seam->messages()[0].text, QStringLiteral("プラグイン \"bad.spi\" が \"%1bad.spi\" の処理中に異常終了しました。").arg(appDir));
-    EXPECT_EQ(susie->PluginCount, 0);
-    ASSERT_EQ(main->FilterComboBox1->count(), 1);
-    EXPECT_EQ(main->FilterComboBox1->itemText(0), QStringLiteral("Bitmap(*.BMP)"));
+    EXPECT_EQ(seam->messages()[0].caption, QStringLiteral("警告"));
+    EXPECT_EQ(seam->messages()[0].text, QStringLiteral("次のプラグインは異常終了したか応答しなかったため、使いません。\n"
+                                                       "crashes-on-load.spi: 読み込み中に異常終了しました\n"
+                                                       "hangs-on-load.spi: 読み込み中に応答しなくなりました\n"
+                                                       "crashes-in-info.spi: 形式の問い合わせ中に異常終了しました\n"
+                                                       "hangs-in-info.spi: 形式の問い合わせ中に応答しなくなりました"));
+    EXPECT_EQ(susie->Plugins, QStringList({appDir + "qtimage.spi", appDir + "zip.spi"}));
+    EXPECT_GT(main->FilterComboBox1->count(), 3);
+    picture(QStringLiteral("a.png"));
+    Bitmap bitmap;
+    EXPECT_EQ(susie->OpenPicture(pictures + "a.png", bitmap), 0);
 }
 
 TEST_F(PixaWindow, CheckingAndUncheckingFiles)

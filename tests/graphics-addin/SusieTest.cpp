@@ -6,13 +6,16 @@
 #include "TestEnvironment.h"
 
 #include <QBuffer>
+#include <QApplication>
 #include <QFile>
-#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
 using pluginfolder::gradient;
+using pluginfolder::makeZip;
 using pluginfolder::shipped;
 using pluginfolder::test;
 
@@ -25,24 +28,6 @@ QString writeImage(const QString &path, const QImage &image, const char *format)
 QString writeBytes(const QString &path, const QByteArray &bytes)
 {
     testenv::writeFile(path, bytes);
-    return path;
-}
-
-QString makeZip(const QString &path, const QList<std::pair<QString, QString>> &members)
-{
-    const QString folder = testenv::freshFolder(QStringLiteral("zip"));
-    QStringList names;
-    for (const auto &[name, source] : members) {
-        QFile::copy(source, folder + QStringLiteral("/") + name);
-        names << name;
-    }
-    QProcess zip;
-    zip.setWorkingDirectory(folder);
-    zip.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"),
-        QStringLiteral("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
-                       "[z.write(n) for n in sys.argv[2:]]\nz.close()"), path} + names);
-    zip.waitForFinished();
-    EXPECT_EQ(zip.exitCode(), 0);
     return path;
 }
 
@@ -257,13 +242,14 @@ struct FaultCase
     const char *file;
     const char *mark;
     const char *says;
+    int starts; // helpers started, with the one for the picture after
 };
 
 TEST_F(SusieTest, ASecondFaultNamesPluginAndFileAndTheHostGoesOn)
 {
     const FaultCase cases[] = {
-        {"always-crash", "a.crash", "CRASHALL", "異常終了しました"},
-        {"never-returns", "a.hang", "HANG", "応答しなくなりました"},
+        {"always-crash", "a.crash", "CRASHALL", "異常終了しました", 3},
+        {"never-returns", "a.hang", "HANG", "応答しなくなりました", 2}, // a hang is not tried again
     };
     const QString png = writeImage(files + "after.png", gradient(3, 3), "png");
     for (const FaultCase &c : cases) {
@@ -279,8 +265,120 @@ TEST_F(SusieTest, ASecondFaultNamesPluginAndFileAndTheHostGoesOn)
                                         .arg(file, QString::fromUtf8(c.says)));
         }
         EXPECT_EQ(host.OpenPicture(png, bitmap), 0) << c.kind;
-        EXPECT_EQ(host.helper().starts(), 3) << c.kind;
+        EXPECT_EQ(host.helper().starts(), c.starts) << c.kind;
     }
+}
+
+// The most memory this process has held so far, in KiB.
+long peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+struct HostileCase
+{
+    const char *mode;
+    const char *says;
+};
+
+// A plug-in that lies in its header, or writes answers into the helper's
+// socket past the helper's checks, costs one picture with an error that names
+// it; PIXA neither follows the lie nor maps what it was not asked for.
+TEST_F(SusieTest, HostileAnswersAreRefusedNamingThePlugin)
+{
+    const HostileCase cases[] = {
+        {"bisize", "の画像として正しくないデータを返しました。"},        // refused by the helper
+        {"forged-bisize", "の画像として正しくないデータを返しました。"}, // by PIXA
+        {"shrink", "の画像として正しくないデータを返しました。"},        // a block without seals
+        {"forged-size", "の画像として正しくないデータを返しました。"},   // 4 GiB for one pixel
+        {"crash", "の処理中に異常終了しました。"},
+        {"hang", "の処理中に応答しなくなりました。"},
+        {"silence", "の処理中に応答しなくなりました。"},
+    };
+    const QString png = writeImage(files + "after.png", gradient(3, 3), "png");
+    for (const HostileCase &c : cases) {
+        CSusie host{QStringLiteral(PIXA_HELPER)};
+        host.helper().setTimeoutMs(1000);
+        host.LoadPlugins(pluginfolder::make({{"bad", test("hostile")}, {"qt", shipped("qtimage")}}));
+        const QString file = writeBytes(files + c.mode + ".hostile", QByteArray("HOSTILE ") + c.mode);
+        const long peakBefore = peakResidentKiB();
+        Bitmap bitmap;
+        try {
+            host.OpenPicture(file, bitmap);
+            ADD_FAILURE() << c.mode << ": no error";
+        } catch (const PluginError &error) {
+            EXPECT_EQ(error.text(), QStringLiteral("プラグイン \"bad.spi\" が \"%1\" %2").arg(file, QString::fromUtf8(c.says)))
+                << c.mode;
+        }
+        EXPECT_LT(peakResidentKiB() - peakBefore, 512 * 1024) << c.mode;
+        EXPECT_TRUE(bitmap.isEmpty()) << c.mode;
+        EXPECT_EQ(host.OpenPicture(png, bitmap), 0) << c.mode;
+    }
+}
+
+TEST_F(SusieTest, AHungPluginIsWaitedForOnceWithoutTheRetryAt128)
+{
+    load({{"bad", test("hostile")}});
+    susie.helper().setTimeoutMs(500);
+    Bitmap bitmap;
+    EXPECT_THROW(susie.OpenPicture(writeBytes(files + "h.hostile", "HOSTILE hang"), bitmap), PluginError);
+    EXPECT_EQ(susie.helper().starts(), 1);
+}
+
+// While a plug-in hangs the window's thread goes on with its events, and
+// 中止 in the window that shows ends the wait.
+TEST_F(SusieTest, AWaitForAHungPluginKeepsEventsGoingAndEndsWithStop)
+{
+    load({{"bad", test("hostile")}});
+    susie.helper().setTimeoutMs(60000);
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    ticking.start(50);
+    QString shown;
+    QTimer::singleShot(1500, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("PluginWait") && window->isVisible())
+                for (QPushButton *button : window->findChildren<QPushButton *>()) {
+                    shown = button->text();
+                    button->click();
+                }
+    });
+    const QString file = writeBytes(files + "h.hostile", "HOSTILE hang");
+    Bitmap bitmap;
+    try {
+        susie.OpenPicture(file, bitmap);
+        ADD_FAILURE() << "no error";
+    } catch (const PluginError &error) {
+        EXPECT_EQ(error.text(), QStringLiteral("プラグイン \"bad.spi\" による \"%1\" の処理を中止しました。").arg(file));
+    }
+    EXPECT_EQ(shown, QStringLiteral("中止"));
+    EXPECT_GT(ticks, 5);
+}
+
+TEST_F(SusieTest, A16384By16384PictureComesThroughTheHelper)
+{
+    load({{"big", test("hostile")}});
+    Bitmap bitmap;
+    ASSERT_EQ(susie.OpenPicture(writeBytes(files + "big.hostile", "HOSTILE huge"), bitmap), 0);
+    EXPECT_EQ(bitmap.image.size(), QSize(16384, 16384));
+    EXPECT_EQ(bitmap.image.pixel(16383, 0), 0x5a5a5a5au);
+}
+
+TEST_F(SusieTest, APluginWhoseUnloadingNeverReturnsKeepsNothingWaiting)
+{
+    auto host = std::make_unique<CSusie>(QStringLiteral(PIXA_HELPER));
+    ASSERT_EQ(host->LoadPlugins(pluginfolder::make({{"stuck", test("hangs-on-unload")}})), 1);
+    host->UnloadPlugins();
+    EXPECT_EQ(host->PluginCount, 0);
+    // The helper of a second load is never asked to unload: PIXA ends it.
+    ASSERT_EQ(host->LoadPlugins(pluginfolder::make({{"stuck", test("hangs-on-unload")}})), 1);
+    host.reset();
 }
 
 TEST(BitmapTest, BmpFilesAreEightBitWithTheirColoursOrTwentyFourBit)

@@ -28,6 +28,12 @@
 
 namespace {
 
+// The PMS saver is waited for as long as it takes, with no window.
+bool waitToTheEnd(process::Running &saver, const QString &)
+{
+    return saver.waitForEnd(-1);
+}
+
 // Best of `runs`, in milliseconds; prepare runs untimed before each run.
 double bestOf(int runs, const std::function<void()> &work, const std::function<void()> &prepare = {})
 {
@@ -164,10 +170,6 @@ void pmsConversion(const QString &root)
         for (const QString &f : QDir(pms).entryList(QDir::Files))
             QFile::remove(pms + f);
     };
-    // The saver is waited for as long as it takes, with no window.
-    const conversion::SaverWait waitToTheEnd = [](process::Running &saver, const QString &) {
-        return saver.waitForEnd(-1);
-    };
     const double total = bestOf(3, [&] { conversion::convertToPms(susie, rows, {tempDir, pms, saver}, [](int) {}, waitToTheEnd); }, clear);
     // The saver alone, on work files of the same size.
     const QString work = tempDir + "alone.bmp";
@@ -215,10 +217,10 @@ void hungPlugin(const QString &root)
     susie.LoadPlugins(appDir);
     const QString saver = QStringLiteral(VESK_FIXTURES_DIR "/fake-pmss-copy");
     const double row = bestOf(1, [&] {
-        conversion::convertToPms(susie, {{"a.hostile", 0, 0, QString(), hung}}, {tempDir, pms, saver}, [](int) {});
+        conversion::convertToPms(susie, {{"a.hostile", 0, 0, QString(), hung}}, {tempDir, pms, saver}, [](int) {}, waitToTheEnd);
     });
     const double goodRow = bestOf(3, [&] {
-        conversion::convertToPms(susie, {{"b.png", 0, 0, QString(), png}}, {tempDir, pms, saver}, [](int) {});
+        conversion::convertToPms(susie, {{"b.png", 0, 0, QString(), png}}, {tempDir, pms, saver}, [](int) {}, waitToTheEnd);
     }, [&] { QFile::remove(pms + "b.pms"); });
 
     QFile::link(QStringLiteral(PIXA_TEST_PLUGINS "/hangs-in-info.spi"), appDir + "stuck.spi");

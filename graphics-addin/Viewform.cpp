@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
+#include <QWindow>
 #include <QVBoxLayout>
 
 TViewForm1::TViewForm1(QWidget *parent)
@@ -25,8 +27,9 @@ TViewForm1::TViewForm1(QWidget *parent)
     layout->addWidget(ScrollBox1);
 }
 
-QSize TViewForm1::clientSizeFor(const QSize &picture, const QSize &fullScreen)
+QSize TViewForm1::clientSizeFor(const QSize &picture, const QSize &available, const QMargins &frame)
 {
+    const QSize fullScreen = available.shrunkBy(frame);
     int width = picture.width() < fullScreen.width() ? picture.width() + 4 : fullScreen.width();
     const int height = picture.height() < fullScreen.height() ? picture.height() + 4 : fullScreen.height();
     if (picture.width() <= 32)
@@ -34,15 +37,36 @@ QSize TViewForm1::clientSizeFor(const QSize &picture, const QSize &fullScreen)
     return {width, height};
 }
 
+QMargins TViewForm1::frameMargins() const
+{
+    if (const QWindow *window = windowHandle(); window && !window->frameMargins().isNull())
+        return window->frameMargins();
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    return {border, title + border, border, border};
+}
+
+void TViewForm1::fitScreen()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect place = screen->availableGeometry();
+    setFixedSize(clientSizeFor(Image1->size(), place.size(), frameMargins()));
+    move(place.topLeft());
+}
+
 void TViewForm1::showPicture(const QImage &picture)
 {
-    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect place = screen->availableGeometry();
-    move(place.topLeft());
-    setFixedSize(clientSizeFor(picture.size(), place.size()));
     Image1->setFixedSize(picture.size());
     Image1->setPixmap(QPixmap::fromImage(overChecker(picture)));
+    fitScreen();
     ui::seam().showModal(*this);
+}
+
+void TViewForm1::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The frame the window system gives is known once the window is up.
+    fitScreen();
 }
 
 QImage overChecker(const QImage &picture)

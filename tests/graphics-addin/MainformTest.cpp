@@ -204,17 +204,22 @@ TEST_F(PixaWindow, ArchivesAndTheirMembers)
 TEST_F(PixaWindow, PreviewSizes)
 {
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    // A window system's frame: a title bar and thin borders.
+    const QMargins frame(4, 28, 4, 4);
     struct Case
     {
-        QSize picture, client;
+        QSize picture;
+        QMargins frame;
+        QSize client;
     } cases[] = {
-        {{10, 10}, {32, 14}},
-        {{100, 50}, {104, 54}},
-        {{screen.width() + 10, 20}, {screen.width(), 24}},
-        {{40, screen.height()}, {44, screen.height()}},
+        {{10, 10}, {}, {32, 14}},
+        {{100, 50}, frame, {104, 54}},
+        {{screen.width() + 10, 20}, {}, {screen.width(), 24}},
+        {{40, screen.height()}, {}, {44, screen.height()}},
+        {{4000, 3000}, frame, {screen.width() - 8, screen.height() - 32}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TViewForm1::clientSizeFor(c.picture, screen), c.client) << c.picture.width();
+        EXPECT_EQ(TViewForm1::clientSizeFor(c.picture, screen, c.frame), c.client) << c.picture.width();
 
     picture(QStringLiteral("small.png"), 10, 10);
     open();
@@ -229,6 +234,18 @@ TEST_F(PixaWindow, PreviewSizes)
     doubleClick(main->CheckListBox1, QStringLiteral("small.png"));
     EXPECT_EQ(shown, QSize(32, 14));
     EXPECT_EQ(caption, pictures + QStringLiteral("small.png"));
+
+    // A picture larger than the screen: the window leaves room for its frame
+    // and scrolls.
+    picture(QStringLiteral("large.png"), 4000, 3000);
+    open();
+    seam->onModal([&](QDialog &form) {
+        shown = form.size();
+        return 0;
+    });
+    doubleClick(main->CheckListBox1, QStringLiteral("large.png"));
+    EXPECT_LT(shown.width(), screen.width());
+    EXPECT_LT(shown.height(), screen.height());
 }
 
 TEST_F(PixaWindow, TransparentPartsShowTheCheckerPattern)

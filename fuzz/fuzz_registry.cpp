@@ -1,6 +1,7 @@
 // libFuzzer target over the registry store: any bytes must parse, an
 // unchanged store must write back the very same bytes, and a value set must
-// read back once the written store is read again.
+// read back once the written store is read again. Reading the one key alone
+// must see what reading the whole store sees.
 #include "Error.h"
 #include "RegistryStore.h"
 
@@ -25,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\AliceSoft\\Sys36IDE");
     const QString value = QStringLiteral("C:\\kit\\SLD.EXE");
+    const registry::Store one = registry::Store::parseFor(input, key);
+    check(one.exists(key) == store.exists(key));
+    const std::optional<registry::StoreValue> before = store.value(key, QStringLiteral("Linker"));
+    const std::optional<registry::StoreValue> oneBefore = one.value(key, QStringLiteral("linker"));
+    check(bool(before) == bool(oneBefore) && (!before || (before->kind == oneBefore->kind && before->data == oneBefore->data)));
     try {
         store.setString(key, QStringLiteral("Linker"), value);
     } catch (const Error &) {

@@ -26,9 +26,10 @@ QString checkedFullPath(Root root, const QString &path)
     return full;
 }
 
-Store loadStore()
+// The store as far as reading the one key goes.
+Store loadStore(const QString &keyPath)
 {
-    return Store::parse(atomicfile::readIfExists(storePath()));
+    return Store::parseFor(atomicfile::readIfExists(storePath()), keyPath);
 }
 
 // Read, change and write back under the store's lock, so that two programs
@@ -76,7 +77,8 @@ Key::Key(Root root, const QString &path)
 
 std::optional<Key> Key::open(Root root, const QString &path)
 {
-    if (!loadStore().exists(fullPath(root, path)))
+    const QString full = fullPath(root, path);
+    if (!loadStore(full).exists(full))
         return std::nullopt;
     return Key(root, path);
 }
@@ -84,7 +86,7 @@ std::optional<Key> Key::open(Root root, const QString &path)
 Key Key::create(Root root, const QString &path)
 {
     const QString full = checkedFullPath(root, path);
-    if (!loadStore().exists(full))
+    if (!loadStore(full).exists(full))
         modifyStore([&](Store &store) { store.create(full); });
     return Key(root, path);
 }
@@ -92,7 +94,7 @@ Key Key::create(Root root, const QString &path)
 void Key::remove(Root root, const QString &path)
 {
     const QString full = fullPath(root, path);
-    if (full == rootName(root) || !loadStore().exists(full))
+    if (full == rootName(root) || !loadStore(full).exists(full))
         return;
     modifyStore([&](Store &store) { store.remove(full); });
 }
@@ -100,7 +102,7 @@ void Key::remove(Root root, const QString &path)
 std::optional<QString> Key::readString(const QString &valueName) const
 {
     const QString full = fullPath(m_root, m_path);
-    const std::optional<StoreValue> value = loadStore().value(full, valueName);
+    const std::optional<StoreValue> value = loadStore(full).value(full, valueName);
     if (!value)
         return std::nullopt;
     if (value->kind != StoreValue::Kind::String)

@@ -3,6 +3,8 @@
 #include "Error.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace registry {
 
@@ -13,6 +15,150 @@ using textencoding::Encoding;
 QString folded(const QString &name)
 {
     return name.toCaseFolded();
+}
+
+struct Root
+{
+    QLatin1String shortName, longName;
+};
+
+const Root *rootNamed(QAnyStringView part)
+{
+    static const Root roots[] = {
+        {QLatin1String("HKCU"), QLatin1String("HKEY_CURRENT_USER")},
+        {QLatin1String("HKCR"), QLatin1String("HKEY_CLASSES_ROOT")},
+        {QLatin1String("HKLM"), QLatin1String("HKEY_LOCAL_MACHINE")},
+        {QLatin1String("HKU"), QLatin1String("HKEY_USERS")},
+        {QLatin1String("HKCC"), QLatin1String("HKEY_CURRENT_CONFIG")},
+    };
+    const auto root = std::find_if(std::begin(roots), std::end(roots), [part](const Root &r) {
+        return QAnyStringView::compare(part, r.shortName, Qt::CaseInsensitive) == 0
+               || QAnyStringView::compare(part, r.longName, Qt::CaseInsensitive) == 0;
+    });
+    return root == std::end(roots) ? nullptr : root;
+}
+
+// The code units of the file, one byte or two (UTF-16LE) wide.
+struct Units
+{
+    const char *s;
+    qsizetype width;
+
+    char16_t at(qsizetype pos) const
+    {
+        return width == 1 ? uint8_t(s[pos]) : char16_t(uint8_t(s[pos]) | uint8_t(s[pos + 1]) << 8);
+    }
+};
+
+bool isLineBreak(char16_t unit)
+{
+    return unit == u'\r' || unit == u'\n';
+}
+
+// What may stand before the bracket of a key line.
+bool isBlank(char16_t unit)
+{
+    return unit == u' ' || unit == u'\t' || unit == u'\v' || unit == u'\f';
+}
+
+// What QString::trimmed() takes away, of ASCII.
+bool isAsciiSpace(char16_t unit)
+{
+    return unit == u' ' || (unit >= u'\t' && unit <= u'\r');
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// What folded(canonicalKeyPath()) makes of the ASCII units [from, to),
+// written into `path` so that scanning many key lines allocates nothing.
+void foldedAsciiKeyPath(const Units &units, qsizetype from, qsizetype to, std::string &path)
+{
+    path.clear();
+    for (qsizetype at = from; at < to; at += units.width) {
+        qsizetype end = at;
+        while (end < to && units.at(end) != u'\\')
+            end += units.width;
+        qsizetype begin = at;
+        at = end;
+        while (begin < end && isAsciiSpace(units.at(begin)))
+            begin += units.width;
+        while (end > begin && isAsciiSpace(units.at(end - units.width)))
+            end -= units.width;
+        if (begin == end)
+            continue;
+        const bool first = path.empty();
+        if (!first)
+            path += '\\';
+        for (qsizetype i = begin; i < end; i += units.width)
+            path += asciiLower(char(units.at(i)));
+        if (const Root *root = first ? rootNamed(QLatin1String(path.data(), qsizetype(path.size()))) : nullptr) {
+            path.assign(root->longName.data(), size_t(root->longName.size()));
+            std::transform(path.begin(), path.end(), path.begin(), asciiLower);
+        }
+    }
+}
+
+// A unit that stands for itself in a key path: no blank, backslash, bracket
+// or line break, which the key path of a line may drop or end at.
+bool isPlain(char16_t unit)
+{
+    return unit < 0x80 && !isAsciiSpace(unit) && unit != u'\\' && unit != u']';
+}
+
+// Eight bytes with the ASCII capitals among them made small.
+uint64_t asciiLowerWord(uint64_t word)
+{
+    constexpr uint64_t ones = 0x0101010101010101;
+    const uint64_t low7 = word & (ones * 0x7F);
+    const uint64_t atLeastA = low7 + ones * (0x80 - 'A');
+    const uint64_t aboveZ = low7 + ones * (0x7F - 'Z');
+    const uint64_t capitals = (atLeastA ^ aboveZ) & ~word & (ones * 0x80);
+    return word | capitals >> 2;
+}
+
+// The folded ASCII key as the file's code units, to compare lines with.
+struct KeyUnits
+{
+    QByteArray units;
+    qsizetype rootEnd; // the index of the key's first backslash, or its length
+};
+
+// Whether the key line whose bracket is at `bracket` may name the key or a
+// key below it. Its text is compared with the key's: a line written the way
+// the key is, which is nearly every line, is ruled out at the first plain
+// unit that differs after the key's root. Any other difference (a blank, a
+// doubled backslash, an abbreviated root, a removal) leaves the line to be
+// read whole.
+bool mayName(const Units &units, qsizetype bracket, qsizetype wholeUnits, const KeyUnits &key)
+{
+    const qsizetype start = bracket + units.width;
+    const qsizetype length = std::min(key.units.size(), wholeUnits - start);
+    qsizetype same = 0; // bytes; the words that match are skipped at once
+    for (uint64_t line, wanted; same + 8 <= length; same += 8) {
+        std::memcpy(&line, units.s + start + same, 8);
+        std::memcpy(&wanted, key.units.constData() + same, 8);
+        if (asciiLowerWord(line) != wanted)
+            break;
+    }
+    const Units keyUnits{key.units.constData(), units.width};
+    for (qsizetype at = same; at < key.units.size(); at += units.width) {
+        if (start + at >= wholeUnits)
+            return true;
+        const char16_t unit = units.at(start + at);
+        if (unit >= 0x80 || char16_t(asciiLower(char(unit))) != keyUnits.at(at))
+            return at / units.width <= key.rootEnd || !isPlain(unit);
+    }
+    // The key's last name continued makes another name.
+    const qsizetype after = start + key.units.size();
+    return after >= wholeUnits || !isPlain(units.at(after));
+}
+
+bool isKeyOrBelow(const std::string &path, const std::string &key)
+{
+    return path.compare(0, key.size(), key) == 0 && (path.size() == key.size() || path[key.size()] == '\\');
 }
 
 // The encoding a Windows tool or an editor wrote the file in, and the length
@@ -141,13 +287,6 @@ QString valueLineText(const QString &name, const QString &text)
 
 QString canonicalKeyPath(const QString &path)
 {
-    static const struct { QLatin1String shortName, longName; } roots[] = {
-        {QLatin1String("HKCU"), QLatin1String("HKEY_CURRENT_USER")},
-        {QLatin1String("HKCR"), QLatin1String("HKEY_CLASSES_ROOT")},
-        {QLatin1String("HKLM"), QLatin1String("HKEY_LOCAL_MACHINE")},
-        {QLatin1String("HKU"), QLatin1String("HKEY_USERS")},
-        {QLatin1String("HKCC"), QLatin1String("HKEY_CURRENT_CONFIG")},
-    };
     QString canonical;
     canonical.reserve(path.size());
     for (QStringView part : QStringView(path).tokenize(u'\\')) {
@@ -159,11 +298,7 @@ QString canonicalKeyPath(const QString &path)
             canonical += part;
             continue;
         }
-        const auto root = std::find_if(std::begin(roots), std::end(roots), [part](const auto &r) {
-            return part.compare(r.shortName, Qt::CaseInsensitive) == 0
-                   || part.compare(r.longName, Qt::CaseInsensitive) == 0;
-        });
-        if (root != std::end(roots))
+        if (const Root *root = rootNamed(part))
             canonical += root->longName;
         else
             canonical += part;
@@ -188,31 +323,102 @@ Store Store::parsed(const QByteArray &bytes, Encoding encoding, qsizetype markSi
     return store;
 }
 
+Store Store::parseFor(const QByteArray &bytes, const QString &keyPath)
+{
+    Store store;
+    store.m_bytes = bytes;
+    std::tie(store.m_encoding, store.m_markSize) = detectEncoding(bytes);
+    store.m_partial = true;
+    store.splitLinesFor(folded(canonicalKeyPath(keyPath)));
+    store.readKeyLines();
+    return store;
+}
+
 void Store::splitLines()
 {
     m_lines.reserve(m_bytes.count('\n') + 1);
-    const qsizetype width = unitWidth(m_encoding);
-    const char *s = m_bytes.constData();
+    appendLines(m_markSize, m_bytes.size());
+}
+
+void Store::appendLines(qsizetype from, qsizetype to)
+{
+    const Units units{m_bytes.constData(), unitWidth(m_encoding)};
     const qsizetype size = m_bytes.size();
-    const qsizetype wholeUnits = size - (size - m_markSize) % width;
-    const auto unit = [&](qsizetype at) -> char16_t {
-        return width == 1 ? uint8_t(s[at]) : char16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8);
-    };
-    for (qsizetype at = m_markSize; at < size;) {
+    const qsizetype wholeUnits = wholeUnitsEnd();
+    for (qsizetype at = from; at < to;) {
         const qsizetype begin = at;
-        while (at < wholeUnits && unit(at) != u'\r' && unit(at) != u'\n')
-            at += width;
+        while (at < wholeUnits && !isLineBreak(units.at(at)))
+            at += units.width;
         if (at >= wholeUnits) {
             m_lines.append({begin, size, size}); // an odd last byte stays with the last line
             break;
         }
         const qsizetype end = at;
-        const bool cr = unit(at) == u'\r';
-        at += width;
-        if (cr && at < wholeUnits && unit(at) == u'\n')
-            at += width;
+        const bool cr = units.at(at) == u'\r';
+        at += units.width;
+        if (cr && at < wholeUnits && units.at(at) == u'\n')
+            at += units.width;
         m_lines.append({begin, end, at});
     }
+}
+
+// The key lines are found by searching for their brackets, and an ASCII key
+// line is told apart without making a string of it: a store of many keys is
+// nearly all lines that concern other keys. A key line that is not ASCII, or
+// that removes a key, is taken whole for readKeyLines() to judge.
+void Store::splitLinesFor(const QString &foldedKeyPath)
+{
+    const Units units{m_bytes.constData(), unitWidth(m_encoding)};
+    const qsizetype wholeUnits = wholeUnitsEnd();
+    const bool asciiKey = std::all_of(foldedKeyPath.cbegin(), foldedKeyPath.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const std::string key = asciiKey ? foldedKeyPath.toLatin1().toStdString() : std::string();
+    const qsizetype slash = foldedKeyPath.indexOf(u'\\');
+    const KeyUnits keyUnits{textencoding::encode(m_encoding, foldedKeyPath), slash < 0 ? foldedKeyPath.size() : slash};
+    std::string path;
+    qsizetype taken = -1; // the start of the section being taken
+    for (qsizetype from = m_markSize; from < wholeUnits;) {
+        const void *found = std::memchr(units.s + from, '[', size_t(wholeUnits - from));
+        if (!found)
+            break;
+        const qsizetype bracket = static_cast<const char *>(found) - units.s;
+        from = bracket + 1;
+        if ((bracket - m_markSize) % units.width != 0 || units.at(bracket) != u'[')
+            continue;
+        qsizetype begin = bracket;
+        while (begin > m_markSize && isBlank(units.at(begin - units.width)))
+            begin -= units.width;
+        if (begin > m_markSize && !isLineBreak(units.at(begin - units.width)))
+            continue;
+        // Outside a section taken, a line of another key is passed over
+        // whether it is a key line or not.
+        if (taken < 0 && asciiKey && !mayName(units, bracket, wholeUnits, keyUnits))
+            continue;
+        qsizetype end = bracket + units.width;
+        qsizetype close = -1;
+        bool ascii = true;
+        for (; end < wholeUnits && !isLineBreak(units.at(end)); end += units.width) {
+            if (units.at(end) == u']')
+                close = end;
+            ascii = ascii && units.at(end) < 0x80;
+        }
+        from = end;
+        bool concerns = true;
+        if (ascii) {
+            if (close < 0)
+                continue; // no key line: part of the section before it
+            foldedAsciiKeyPath(units, bracket + units.width, close, path);
+            concerns = path.starts_with('-') || (asciiKey && isKeyOrBelow(path, key));
+        } else {
+            const QString text = textencoding::decode(m_encoding, QByteArrayView(m_bytes).sliced(begin, end - begin));
+            if (text.trimmed().lastIndexOf(u']') <= 0)
+                continue;
+        }
+        if (taken >= 0)
+            appendLines(taken, begin);
+        taken = concerns ? begin : -1;
+    }
+    if (taken >= 0)
+        appendLines(taken, m_bytes.size());
 }
 
 QString Store::lineText(qsizetype index) const
@@ -371,6 +577,7 @@ qsizetype Store::wholeUnitsEnd() const
 
 void Store::changeBytes(qsizetype from, qsizetype to, const QByteArray &with)
 {
+    Q_ASSERT(!m_partial);
     QByteArray bytes = m_bytes;
     bytes.replace(from, to - from, with);
     *this = parsed(bytes, m_encoding, m_markSize);
@@ -429,6 +636,7 @@ void Store::setString(const QString &keyPath, const QString &name, const QString
 
 bool Store::remove(const QString &keyPath)
 {
+    Q_ASSERT(!m_partial);
     const QString key = folded(canonicalKeyPath(keyPath));
     if (key.isEmpty())
         return false;

@@ -39,6 +39,12 @@ class Store
 public:
     // Any bytes are accepted.
     static Store parse(const QByteArray &bytes);
+    // The store as far as one key goes, for reading it: exists() and value()
+    // of that key answer as parse()'s store would, but only the lines of the
+    // key, of the keys below it and of key removals are read, so that a read
+    // from a large store costs little more than a search of its bytes. The
+    // changes need parse().
+    static Store parseFor(const QByteArray &bytes, const QString &keyPath);
     // The file as it is now: the bytes given to parse() until something
     // changed.
     const QByteArray &bytes() const { return m_bytes; }
@@ -87,6 +93,10 @@ private:
 
     static Store parsed(const QByteArray &bytes, textencoding::Encoding encoding, qsizetype markSize);
     void splitLines();
+    // The lines of [from, to), which starts a line and ends one or the file.
+    void appendLines(qsizetype from, qsizetype to);
+    // Only the lines of the sections whose key line may concern the key.
+    void splitLinesFor(const QString &foldedKeyPath);
     // Only key lines are read for the whole file; a key's values are read
     // when they are asked for, so that reading one value costs little more
     // than finding the line breaks.
@@ -112,6 +122,7 @@ private:
     textencoding::Encoding m_encoding = textencoding::Encoding::Utf8;
     qsizetype m_markSize = 0;
     QList<Line> m_lines;
+    bool m_partial = false; // made by parseFor()
     // Live keys by case-folded path; sorted, so that a key's subkeys follow it.
     std::map<QString, KeyState> m_keys;
 };

@@ -292,6 +292,48 @@ TEST_F(RegistryTest, ParserAcceptsAnyBytesAndWritesOnlyWhatChanged)
     }
 }
 
+// Reading one key sees what reading the whole store sees, however the key
+// lines are spelled and whatever removes or repeats them.
+TEST_F(RegistryTest, ReadingOneKeyAgreesWithReadingTheWholeStore)
+{
+    const QString text = QStringLiteral(
+        "REGEDIT4\r\n[HKCU\\Soft\\Kit]\r\n\"a\"=\"1\"\r\n[hkey_current_user\\soft\\kit10]\r\n\"a\"=\"10\"\r"
+        "  [ HKEY_CURRENT_USER\\\\Soft \\ KIT ]\n\"b\"=\"2\"\n\"c\"=hex:01,\\\n[unread\n 02\n"
+        "[HKEY_CURRENT_USER\\Soft\\Kit\\Sub]\n\"s\"=\"3\"\n[HKEY_CURRENT_USER\\Soft\\Kitx]\n\"a\"=\"x\"\n"
+        "[-HKCU\\Soft\\Gone]\n[HKCU\\Soft\\Gone\\Sub]\n\"g\"=\"4\"\n[\\-HKCU\\Soft\\Gone\\Sub]\n"
+        "[HKCU\\Soft\\開発]\n\"ｺﾝﾊﾟｲﾗ\"=\"表示\"\n[HKCU\\Soft\\Kit]]\n\"a\"=\"]\"\n");
+    QStringEncoder toUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    const QByteArray stores[] = {text.toUtf8(), cp932::encode(text), QByteArray(toUtf16(text)),
+                                 QByteArray(toUtf16(text)).mid(2)};
+    const QString keys[] = {QStringLiteral("HKCU\\Soft\\Kit"), QStringLiteral("hkcu\\soft\\KIT10"),
+                            QStringLiteral("HKCU\\Soft"), QStringLiteral("HKCU\\Soft\\Kit\\Sub"),
+                            QStringLiteral("HKCU\\Soft\\Kitx"), QStringLiteral("HKCU\\Soft\\Gone"),
+                            QStringLiteral("HKCU\\Soft\\Gone\\Sub"), QStringLiteral("HKCU\\Soft\\開発"),
+                            QStringLiteral("HKCU\\Soft\\Kit]")};
+    const QString names[] = {QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("s"),
+                             QStringLiteral("g"), QStringLiteral("ｺﾝﾊﾟｲﾗ")};
+    for (const QByteArray &bytes : stores) {
+        const registry::Store whole = registry::Store::parse(bytes);
+        for (const QString &key : keys) {
+            const registry::Store one = registry::Store::parseFor(bytes, key);
+            EXPECT_EQ(one.exists(key), whole.exists(key)) << key.toStdString();
+            for (const QString &name : names) {
+                const auto expected = whole.value(key, name);
+                const auto read = one.value(key, name);
+                ASSERT_EQ(bool(read), bool(expected)) << key.toStdString() << " " << name.toStdString();
+                if (read)
+                    EXPECT_EQ(read->data, expected->data) << key.toStdString() << " " << name.toStdString();
+            }
+        }
+    }
+    // Some of the answers are not empty, so the comparison means something.
+    const registry::Store whole = registry::Store::parse(text.toUtf8());
+    EXPECT_EQ(whole.value(keys[0], QStringLiteral("b"))->data, QStringLiteral("2"));
+    EXPECT_EQ(whole.value(keys[0], QStringLiteral("c"))->data, QStringLiteral("hex:01,"));
+    EXPECT_FALSE(whole.exists(keys[5]));
+    EXPECT_EQ(whole.value(keys[7], QStringLiteral("ｺﾝﾊﾟｲﾗ"))->data, QStringLiteral("表示"));
+}
+
 // Stores as Windows tools, editors and users write them: each gets one write
 // and must come out with that change alone.
 TEST_F(RegistryTest, AWriteChangesOnlyItsOwnLines)

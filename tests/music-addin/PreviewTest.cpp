@@ -81,6 +81,22 @@ TEST_F(PreviewTest, PlayPausePlayGoesOnAndStopPlayStartsAgain)
     EXPECT_LT(form->MediaPlayer1->position(), stopped); // from the start
 }
 
+TEST_F(PreviewTest, TheDisplayReturnsToZeroWhenTheMidiMusicEnds)
+{
+    testaudio::write(music + "/three.mid", testaudio::midiNotes(3)); // 1.5 s
+    form->DirectoryListBox1->setFolder(music);
+    select("three.mid");
+    form->SpeedButton2->click();
+    waitUntil([&] { return form->MediaPlayer1->position() >= 1000; });
+    form->Timer1Timer();
+    EXPECT_EQ(form->Label2->text(), "00:01");
+    waitUntil([&] { return mode() != Mode::Playing; });
+    EXPECT_EQ(mode(), Mode::Stopped);
+    EXPECT_LT(form->MediaPlayer1->position(), 1600); // not seconds of silence after it
+    form->Timer1Timer();
+    EXPECT_EQ(form->Label2->text(), "00:00");
+}
+
 TEST_F(PreviewTest, SelectingAnotherFileStopsThePreviewAndKeepsTheNames)
 {
     select("notes.mid");

@@ -79,17 +79,27 @@ TEST_F(AudioPlayerTest, PlaysPausesResumesAndStopsWithThePositionMovingOnlyWhile
     }
 }
 
-TEST_F(AudioPlayerTest, AFileThatHasEndedIsStoppedAtItsExactLength)
+TEST_F(AudioPlayerTest, AFileThatHasEndedIsStoppedAtItsLength)
 {
-    const QString path = testaudio::write(folder + "/short.wav", testaudio::waveTone(0.25, 8000, 2));
-    auto player = audio::createPlayer();
-    player->open(path);
-    player->play();
-    QDeadlineTimer deadline(20000);
-    while (player->mode() == Mode::Playing && !deadline.hasExpired())
-        QThread::msleep(10);
-    EXPECT_EQ(player->mode(), Mode::Stopped);
-    EXPECT_EQ(player->position(), 250);
+    // The MIDI file's last event lies two half-second notes in; the sound
+    // stops there within a block of the synthesizer (64 samples), though
+    // FluidSynth would let the notes ring and wait seconds more.
+    const struct { QString name; QByteArray bytes; qint64 length; qint64 within; } cases[] = {
+        {"short.wav", testaudio::waveTone(0.25, 8000, 2), 250, 0},
+        {"two.mid", testaudio::midiNotes(2), 1000, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = testaudio::write(folder + '/' + c.name, c.bytes);
+        auto player = audio::createPlayer();
+        player->open(path);
+        player->play();
+        QDeadlineTimer deadline(20000);
+        while (player->mode() == Mode::Playing && !deadline.hasExpired())
+            QThread::msleep(10);
+        EXPECT_EQ(player->mode(), Mode::Stopped);
+        EXPECT_NEAR(player->position(), c.length, c.within);
+    }
 }
 
 TEST_F(AudioPlayerTest, ALowerCasedNameFindsTheFile)

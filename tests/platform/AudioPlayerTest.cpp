@@ -5,7 +5,9 @@
 #include "Error.h"
 #include "TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -179,5 +181,39 @@ TEST_F(AudioPlayerTest, TheDiskDriverReceivesSoundNotSilence)
         for (float s : samples)
             peak = std::max(peak, std::fabs(s));
         EXPECT_GT(peak, 0.01f);
+    }
+}
+
+TEST_F(AudioPlayerTest, NothingReachesTheOutputWhileNothingPlays)
+{
+    // The disk driver writes whatever an open device is given, silence too,
+    // a buffer every 10 ms here; a closed device writes nothing.
+    const QString output = folder + "/out.raw";
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", output.toUtf8());
+    qputenv("SDL_DISKAUDIODELAY", "10");
+    const QString longTone = testaudio::write(folder + "/long.wav", testaudio::waveTone(60, 8000));
+    const QString shortTone = testaudio::write(folder + "/short.wav", testaudio::waveTone(0.1, 8000));
+    const struct { const char *after; QString path; void (*halt)(audio::Player &); } cases[] = {
+        {"pause", longTone, [](audio::Player &player) { player.pause(); }},
+        {"stop", longTone, [](audio::Player &player) { player.stop(); }},
+        {"the end", shortTone, [](audio::Player &player) {
+             QDeadlineTimer deadline(20000);
+             while (player.mode() == Mode::Playing && !deadline.hasExpired())
+                 QThread::msleep(10);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.after);
+        auto player = audio::createPlayer();
+        player->open(c.path);
+        player->play();
+        waitForPosition(*player, 0);
+        c.halt(*player);
+        QCoreApplication::processEvents();
+        const qint64 written = QFileInfo(output).size();
+        QThread::msleep(100);
+        EXPECT_EQ(QFileInfo(output).size(), written);
+        EXPECT_NE(player->mode(), Mode::Playing);
     }
 }

@@ -32,6 +32,22 @@ void requireFile(const QString &path)
         throw cannotPlay(path, Error::reason(EACCES));
 }
 
+// libsndfile speaks English. Its general codes say nothing more than our
+// own words do; a detailed one names the field at fault, which we keep.
+QString unreadableWave(int code)
+{
+    const QString unreadable = QStringLiteral("WAVE ファイルとして読めません");
+    switch (code) {
+    case SF_ERR_UNRECOGNISED_FORMAT: return unreadable;
+    case SF_ERR_SYSTEM: return unreadable + QStringLiteral(" (読み込みに失敗しました)");
+    case SF_ERR_MALFORMED_FILE: return unreadable + QStringLiteral(" (ファイルが壊れています)");
+    case SF_ERR_UNSUPPORTED_ENCODING: return unreadable + QStringLiteral(" (対応していない符号化方式です)");
+    default:
+        return unreadable + QStringLiteral(" (ヘッダが正しくありません: %1)")
+                                .arg(QString::fromLocal8Bit(sf_error_number(code)));
+    }
+}
+
 class WaveSource : public Source
 {
 public:
@@ -40,8 +56,7 @@ public:
         requireFile(path);
         m_file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &m_info);
         if (!m_file)
-            throw cannotPlay(path, QStringLiteral("WAVE ファイルとして読めません (%1)")
-                                       .arg(QString::fromLocal8Bit(sf_strerror(nullptr))));
+            throw cannotPlay(path, unreadableWave(sf_error(nullptr)));
         if (m_info.channels < 1 || m_info.channels > 8 || m_info.samplerate < 1000
             || m_info.samplerate > 384000) {
             sf_close(m_file);

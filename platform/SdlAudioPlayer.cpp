@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QObject>
+#include <QRegularExpression>
 
 #include <SDL.h>
 
@@ -31,10 +32,33 @@ QString existingSpelling(const QString &path)
     return folders::findIgnoringCase(folders::folderOf(path), folders::fileNameOf(path));
 }
 
+// SDL speaks English and mostly repeats what our sentence says; what it adds
+// is the driver at fault and the system's reason, which we put in our words.
+QString outputFault()
+{
+    QString text = QString::fromUtf8(SDL_GetError());
+    static const QRegularExpression missingDriver(QStringLiteral("^Audio target '(.*)' not available$"));
+    if (const QRegularExpressionMatch match = missingDriver.match(text); match.hasMatch())
+        return QStringLiteral("出力 \"%1\" がありません").arg(match.captured(1));
+    if (text == QLatin1String("No available audio device"))
+        return QStringLiteral("使える装置がありません");
+    text.remove(QStringLiteral("Couldn't open audio device: "));
+    for (int number = 1; number < 134; ++number) {
+        const QString systemText = QString::fromLocal8Bit(std::strerror(number));
+        if (text.endsWith(systemText)) {
+            text = text.chopped(systemText.size()) + Error::reason(number);
+            break;
+        }
+    }
+    static const QRegularExpression cannotOpen(QStringLiteral("^Couldn't open (.+?)(: .+)?$"));
+    return text.replace(cannotOpen, QStringLiteral("\"\\1\" を開けません\\2"));
+}
+
 Error noOutput(const QString &path)
 {
-    return Error(QStringLiteral("ファイル \"%1\" を再生できません: 音声の出力装置を使えません (%2)")
-                     .arg(path, QString::fromUtf8(SDL_GetError())));
+    const QString fault = outputFault();
+    return Error(QStringLiteral("ファイル \"%1\" を再生できません: 音声の出力装置を使えません%2")
+                     .arg(path, fault.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(fault)));
 }
 
 // The output device is open only while a file plays (and from open() to its

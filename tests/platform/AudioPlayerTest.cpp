@@ -120,22 +120,26 @@ TEST_F(AudioPlayerTest, AFileThatCannotBePlayedIsNamedWithTheReasonAndNothingIsO
     const QString brokenMidi = testaudio::write(folder + "/broken.mid", "MTrk\0\0\0\0");
     const QString brokenTrack = testaudio::write(folder + "/track.mid", testaudio::midiNotes(1).left(18)
                                                                             + QByteArray("\0\0\xff\xff garbage", 12));
-    const struct { QString path; QString reason; } cases[] = {
-        {folder + "/missing.mid", "ファイルまたはフォルダがありません"},
-        {text, "WAVE ファイルとして読めません"},
-        {brokenWave, "WAVE ファイルとして読めません"},
-        {brokenMidi, "MIDI ファイルではありません"},
-        {brokenTrack, "MIDI ファイルとして読めません"},
+    // Where the library's text says more than our words, it follows them in
+    // brackets; otherwise the reason is ours alone.
+    const struct { QString path; QString reason; bool whole; } cases[] = {
+        {folder + "/missing.mid", "ファイルまたはフォルダがありません", true},
+        {text, "WAVE ファイルとして読めません", true},
+        {brokenWave, "WAVE ファイルとして読めません (ヘッダが正しくありません: ", false},
+        {brokenMidi, "MIDI ファイルではありません", true},
+        {brokenTrack, "MIDI ファイルとして読めません", true},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
         auto player = audio::createPlayer();
         player->open(good);
         try {
             player->open(c.path);
-            ADD_FAILURE() << "opened " << c.path.toStdString();
+            ADD_FAILURE() << "opened";
         } catch (const Error &error) {
-            EXPECT_TRUE(error.text().startsWith(QString("ファイル \"%1\" を再生できません: %2").arg(c.path, c.reason)))
-                << error.text().toStdString();
+            const QString expected = QString("ファイル \"%1\" を再生できません: %2").arg(c.path, c.reason);
+            EXPECT_EQ((c.whole ? error.text() : error.text().left(expected.size())).toStdString(),
+                      expected.toStdString());
         }
         EXPECT_EQ(player->mode(), std::nullopt);
     }
@@ -143,16 +147,25 @@ TEST_F(AudioPlayerTest, AFileThatCannotBePlayedIsNamedWithTheReasonAndNothingIsO
 
 TEST_F(AudioPlayerTest, WithoutAnAudioOutputTheErrorSaysSo)
 {
-    qputenv("SDL_AUDIODRIVER", "no-such-driver");
     const QString path = testaudio::write(folder + "/tone.wav", testaudio::waveTone(1));
-    auto player = audio::createPlayer();
-    try {
-        player->open(path);
-        ADD_FAILURE() << "opened without an output";
-    } catch (const Error &error) {
-        EXPECT_TRUE(error.text().contains("音声の出力装置を使えません")) << error.text().toStdString();
+    const struct { const char *driver; QString diskFile; QString text; } cases[] = {
+        {"no-such-driver", "", "音声の出力装置を使えません (出力 \"no-such-driver\" がありません)"},
+        {"disk", folder + "/missing/out.raw", "音声の出力装置を使えません (\"" + folder + "/missing/out.raw\" を開けません)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.driver);
+        qputenv("SDL_AUDIODRIVER", c.driver);
+        qputenv("SDL_DISKAUDIOFILE", c.diskFile.toUtf8());
+        auto player = audio::createPlayer();
+        try {
+            player->open(path);
+            ADD_FAILURE() << "opened without an output";
+        } catch (const Error &error) {
+            EXPECT_EQ(error.text().toStdString(),
+                      QString("ファイル \"%1\" を再生できません: %2").arg(path, c.text).toStdString());
+        }
+        EXPECT_EQ(player->mode(), std::nullopt);
     }
-    EXPECT_EQ(player->mode(), std::nullopt);
 }
 
 TEST_F(AudioPlayerTest, TheDiskDriverReceivesSoundNotSilence)

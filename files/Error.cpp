@@ -22,6 +22,8 @@ QString Error::reason(int errorNumber)
     case EEXIST: return QStringLiteral("すでに存在します");
     case ENAMETOOLONG: return QStringLiteral("名前が長すぎます");
     case EIO: return QStringLiteral("入出力エラーです");
+    case EBUSY: return QStringLiteral("使用中です");
+    case ENODEV: return QStringLiteral("装置がありません");
     default: return QString::fromLocal8Bit(std::strerror(errorNumber));
     }
 }

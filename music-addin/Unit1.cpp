@@ -236,7 +236,10 @@ void TForm1::SpeedButton2Click()
     case audio::Mode::Playing: MediaPlayer1->pause(); break;
     case audio::Mode::Paused: MediaPlayer1->resume(); break;
     case audio::Mode::Stopped:
-        MediaPlayer1->open(DirectoryListBox1->folder() + u'/' + selected->text().toLower());
+        // The name as listed, not lower-cased as on Windows: here A.mid and
+        // a.mid can be two files, and the lower-cased name would play the
+        // other one.
+        MediaPlayer1->open(DirectoryListBox1->folder() + u'/' + selected->text());
         MediaPlayer1->play();
         break;
     }

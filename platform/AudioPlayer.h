@@ -20,8 +20,8 @@ public:
     virtual ~Player() = default;
 
     // Closes what was open, then opens the file: MIDI by the extension ".mid"
-    // or ".midi", WAVE otherwise. A name that differs from the file's only in
-    // letter case finds it. Throws Error naming the file and the reason (no
+    // or ".midi", WAVE otherwise. A name that no file has exactly finds the
+    // one whose name differs from it only in letter case. Throws Error naming the file and the reason (no
     // such file, not a MIDI or WAVE file, no audio output); nothing is open
     // afterwards.
     virtual void open(const QString &path) = 0;

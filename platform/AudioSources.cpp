@@ -8,7 +8,9 @@
 #include <fluidsynth.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace audio {
 
@@ -30,6 +32,22 @@ void requireFile(const QString &path)
         throw cannotPlay(path, Error::reason(EACCES));
 }
 
+// libsndfile speaks English. Its general codes say nothing more than our
+// own words do; a detailed one names the field at fault, which we keep.
+QString unreadableWave(int code)
+{
+    const QString unreadable = QStringLiteral("WAVE ファイルとして読めません");
+    switch (code) {
+    case SF_ERR_UNRECOGNISED_FORMAT: return unreadable;
+    case SF_ERR_SYSTEM: return unreadable + QStringLiteral(" (読み込みに失敗しました)");
+    case SF_ERR_MALFORMED_FILE: return unreadable + QStringLiteral(" (ファイルが壊れています)");
+    case SF_ERR_UNSUPPORTED_ENCODING: return unreadable + QStringLiteral(" (対応していない符号化方式です)");
+    default:
+        return unreadable + QStringLiteral(" (ヘッダが正しくありません: %1)")
+                                .arg(QString::fromLocal8Bit(sf_error_number(code)));
+    }
+}
+
 class WaveSource : public Source
 {
 public:
@@ -38,8 +56,7 @@ public:
         requireFile(path);
         m_file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &m_info);
         if (!m_file)
-            throw cannotPlay(path, QStringLiteral("WAVE ファイルとして読めません (%1)")
-                                       .arg(QString::fromLocal8Bit(sf_strerror(nullptr))));
+            throw cannotPlay(path, unreadableWave(sf_error(nullptr)));
         if (m_info.channels < 1 || m_info.channels > 8 || m_info.samplerate < 1000
             || m_info.samplerate > 384000) {
             sf_close(m_file);
@@ -114,10 +131,12 @@ public:
         if (!fluid_is_midifile(m_path.constData()))
             throw cannotPlay(path, QStringLiteral("MIDI ファイルではありません"));
         rewind();
-        // The player reads the file when the first sample is rendered; one
-        // sample tells a file it cannot read from one it plays.
-        float probe[2];
-        fluid_synth_write_float(m_synth.synth, 1, probe, 0, 2, probe, 1, 2);
+        // The player reads the file when the synthesizer renders its next
+        // block. One block's worth of samples is sure to render one: fewer
+        // may come from what the last file left in the synthesizer's buffer,
+        // and then the file is not read yet and seems to play.
+        std::vector<float> probe(size_t(fluid_synth_get_internal_bufsize(m_synth.synth)) * 2);
+        renderBlock(probe.data(), int(probe.size() / 2));
         if (fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING)
             throw cannotPlay(path, QStringLiteral("MIDI ファイルとして読めません"));
         rewind();
@@ -128,10 +147,15 @@ public:
     int channels() const override { return 2; }
     int render(float *out, int frames) override
     {
-        if (!m_player || fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING)
-            return 0;
-        fluid_synth_write_float(m_synth.synth, frames, out, 0, 2, out, 1, 2);
-        return frames;
+        // Block by block, so the sound ends within a block of the music.
+        const int block = fluid_synth_get_internal_bufsize(m_synth.synth);
+        int written = 0;
+        while (written < frames && musicGoesOn()) {
+            const int count = std::min(block, frames - written);
+            renderBlock(out + 2 * written, count);
+            written += count;
+        }
+        return written;
     }
     void rewind() override
     {
@@ -143,6 +167,22 @@ public:
     }
 
 private:
+    // FluidSynth's player goes on after the last event until the notes have
+    // died away and a grace time has passed, seconds more; the music has
+    // ended with its last event, as the time display counts it.
+    bool musicGoesOn() const
+    {
+        if (!m_player || fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING)
+            return false;
+        const int total = fluid_player_get_total_ticks(m_player); // 0 until the file is read
+        return total == 0 || fluid_player_get_current_tick(m_player) < total;
+    }
+
+    void renderBlock(float *out, int frames)
+    {
+        fluid_synth_write_float(m_synth.synth, frames, out, 0, 2, out, 1, 2);
+    }
+
     void dropPlayer()
     {
         if (!m_player)

@@ -57,7 +57,7 @@ TEST_F(PreviewTest, PlayPausePlayGoesOnAndStopPlayStartsAgain)
 {
     form->SpeedButton2->click(); // nothing selected: nothing happens
     EXPECT_EQ(mode(), std::nullopt);
-    select("Tone.WAV"); // the player gets "tone.wav" and still finds the file
+    select("Tone.WAV");
     form->SpeedButton2->click();
     EXPECT_EQ(mode(), Mode::Playing);
     waitUntil([&] { return form->MediaPlayer1->position() >= 1000; });
@@ -79,6 +79,22 @@ TEST_F(PreviewTest, PlayPausePlayGoesOnAndStopPlayStartsAgain)
     form->SpeedButton2->click();
     EXPECT_EQ(mode(), Mode::Playing);
     EXPECT_LT(form->MediaPlayer1->position(), stopped); // from the start
+}
+
+TEST_F(PreviewTest, TheDisplayReturnsToZeroWhenTheMidiMusicEnds)
+{
+    testaudio::write(music + "/three.mid", testaudio::midiNotes(3)); // 1.5 s
+    form->DirectoryListBox1->setFolder(music);
+    select("three.mid");
+    form->SpeedButton2->click();
+    waitUntil([&] { return form->MediaPlayer1->position() >= 1000; });
+    form->Timer1Timer();
+    EXPECT_EQ(form->Label2->text(), "00:01");
+    waitUntil([&] { return mode() != Mode::Playing; });
+    EXPECT_EQ(mode(), Mode::Stopped);
+    EXPECT_LT(form->MediaPlayer1->position(), 1600); // not seconds of silence after it
+    form->Timer1Timer();
+    EXPECT_EQ(form->Label2->text(), "00:00");
 }
 
 TEST_F(PreviewTest, SelectingAnotherFileStopsThePreviewAndKeepsTheNames)
@@ -106,4 +122,33 @@ TEST_F(PreviewTest, AFileThatCannotBePlayedIsReportedAndNothingIsOpen)
     EXPECT_EQ(messages[0].caption, "VESK"); // the test program's name; ONKA's own in the program
     EXPECT_TRUE(messages[0].text.contains(music + "/broken.mid")) << messages[0].text.toStdString();
     EXPECT_TRUE(messages[0].text.contains("MIDI ファイルではありません"));
+}
+
+TEST_F(PreviewTest, OfTwoNamesThatDifferOnlyInCaseTheChosenOneIsPlayed)
+{
+    // One twin of each pair cannot be played, so the error (or its absence)
+    // tells which file the player was given.
+    testaudio::write(music + "/A.mid", testaudio::midiNotes(2));
+    testenv::writeFile(music + "/a.mid", "not music");
+    testenv::writeFile(music + "/B.WAV", "not a wave");
+    testaudio::write(music + "/b.wav", testaudio::waveTone(2));
+    form->DirectoryListBox1->setFolder(music);
+    const struct { QString name; bool plays; } cases[] = {
+        {"A.mid", true}, {"a.mid", false}, {"B.WAV", false}, {"b.wav", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        select(c.name);
+        form->SpeedButton2->click();
+        const auto messages = seam->messages();
+        if (c.plays) {
+            EXPECT_EQ(mode(), Mode::Playing);
+            EXPECT_TRUE(messages.empty());
+        } else {
+            EXPECT_EQ(mode(), std::nullopt);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_TRUE(messages[0].text.contains('"' + music + '/' + c.name + '"')) << messages[0].text.toStdString();
+        }
+        seam->clear();
+    }
 }

@@ -5,7 +5,9 @@
 #include "Error.h"
 #include "TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -79,17 +81,27 @@ TEST_F(AudioPlayerTest, PlaysPausesResumesAndStopsWithThePositionMovingOnlyWhile
     }
 }
 
-TEST_F(AudioPlayerTest, AFileThatHasEndedIsStoppedAtItsExactLength)
+TEST_F(AudioPlayerTest, AFileThatHasEndedIsStoppedAtItsLength)
 {
-    const QString path = testaudio::write(folder + "/short.wav", testaudio::waveTone(0.25, 8000, 2));
-    auto player = audio::createPlayer();
-    player->open(path);
-    player->play();
-    QDeadlineTimer deadline(20000);
-    while (player->mode() == Mode::Playing && !deadline.hasExpired())
-        QThread::msleep(10);
-    EXPECT_EQ(player->mode(), Mode::Stopped);
-    EXPECT_EQ(player->position(), 250);
+    // The MIDI file's last event lies two half-second notes in; the sound
+    // stops there within a block of the synthesizer (64 samples), though
+    // FluidSynth would let the notes ring and wait seconds more.
+    const struct { QString name; QByteArray bytes; qint64 length; qint64 within; } cases[] = {
+        {"short.wav", testaudio::waveTone(0.25, 8000, 2), 250, 0},
+        {"two.mid", testaudio::midiNotes(2), 1000, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = testaudio::write(folder + '/' + c.name, c.bytes);
+        auto player = audio::createPlayer();
+        player->open(path);
+        player->play();
+        QDeadlineTimer deadline(20000);
+        while (player->mode() == Mode::Playing && !deadline.hasExpired())
+            QThread::msleep(10);
+        EXPECT_EQ(player->mode(), Mode::Stopped);
+        EXPECT_NEAR(player->position(), c.length, c.within);
+    }
 }
 
 TEST_F(AudioPlayerTest, ALowerCasedNameFindsTheFile)
@@ -108,22 +120,26 @@ TEST_F(AudioPlayerTest, AFileThatCannotBePlayedIsNamedWithTheReasonAndNothingIsO
     const QString brokenMidi = testaudio::write(folder + "/broken.mid", "MTrk\0\0\0\0");
     const QString brokenTrack = testaudio::write(folder + "/track.mid", testaudio::midiNotes(1).left(18)
                                                                             + QByteArray("\0\0\xff\xff garbage", 12));
-    const struct { QString path; QString reason; } cases[] = {
-        {folder + "/missing.mid", "ファイルまたはフォルダがありません"},
-        {text, "WAVE ファイルとして読めません"},
-        {brokenWave, "WAVE ファイルとして読めません"},
-        {brokenMidi, "MIDI ファイルではありません"},
-        {brokenTrack, "MIDI ファイルとして読めません"},
+    // Where the library's text says more than our words, it follows them in
+    // brackets; otherwise the reason is ours alone.
+    const struct { QString path; QString reason; bool whole; } cases[] = {
+        {folder + "/missing.mid", "ファイルまたはフォルダがありません", true},
+        {text, "WAVE ファイルとして読めません", true},
+        {brokenWave, "WAVE ファイルとして読めません (ヘッダが正しくありません: ", false},
+        {brokenMidi, "MIDI ファイルではありません", true},
+        {brokenTrack, "MIDI ファイルとして読めません", true},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
         auto player = audio::createPlayer();
         player->open(good);
         try {
             player->open(c.path);
-            ADD_FAILURE() << "opened " << c.path.toStdString();
+            ADD_FAILURE() << "opened";
         } catch (const Error &error) {
-            EXPECT_TRUE(error.text().startsWith(QString("ファイル \"%1\" を再生できません: %2").arg(c.path, c.reason)))
-                << error.text().toStdString();
+            const QString expected = QString("ファイル \"%1\" を再生できません: %2").arg(c.path, c.reason);
+            EXPECT_EQ((c.whole ? error.text() : error.text().left(expected.size())).toStdString(),
+                      expected.toStdString());
         }
         EXPECT_EQ(player->mode(), std::nullopt);
     }
@@ -131,16 +147,25 @@ TEST_F(AudioPlayerTest, AFileThatCannotBePlayedIsNamedWithTheReasonAndNothingIsO
 
 TEST_F(AudioPlayerTest, WithoutAnAudioOutputTheErrorSaysSo)
 {
-    qputenv("SDL_AUDIODRIVER", "no-such-driver");
     const QString path = testaudio::write(folder + "/tone.wav", testaudio::waveTone(1));
-    auto player = audio::createPlayer();
-    try {
-        player->open(path);
-        ADD_FAILURE() << "opened without an output";
-    } catch (const Error &error) {
-        EXPECT_TRUE(error.text().contains("音声の出力装置を使えません")) << error.text().toStdString();
+    const struct { const char *driver; QString diskFile; QString text; } cases[] = {
+        {"no-such-driver", "", "音声の出力装置を使えません (出力 \"no-such-driver\" がありません)"},
+        {"disk", folder + "/missing/out.raw", "音声の出力装置を使えません (\"" + folder + "/missing/out.raw\" を開けません)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.driver);
+        qputenv("SDL_AUDIODRIVER", c.driver);
+        qputenv("SDL_DISKAUDIOFILE", c.diskFile.toUtf8());
+        auto player = audio::createPlayer();
+        try {
+            player->open(path);
+            ADD_FAILURE() << "opened without an output";
+        } catch (const Error &error) {
+            EXPECT_EQ(error.text().toStdString(),
+                      QString("ファイル \"%1\" を再生できません: %2").arg(path, c.text).toStdString());
+        }
+        EXPECT_EQ(player->mode(), std::nullopt);
     }
-    EXPECT_EQ(player->mode(), std::nullopt);
 }
 
 TEST_F(AudioPlayerTest, TheDiskDriverReceivesSoundNotSilence)
@@ -169,5 +194,39 @@ TEST_F(AudioPlayerTest, TheDiskDriverReceivesSoundNotSilence)
         for (float s : samples)
             peak = std::max(peak, std::fabs(s));
         EXPECT_GT(peak, 0.01f);
+    }
+}
+
+TEST_F(AudioPlayerTest, NothingReachesTheOutputWhileNothingPlays)
+{
+    // The disk driver writes whatever an open device is given, silence too,
+    // a buffer every 10 ms here; a closed device writes nothing.
+    const QString output = folder + "/out.raw";
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", output.toUtf8());
+    qputenv("SDL_DISKAUDIODELAY", "10");
+    const QString longTone = testaudio::write(folder + "/long.wav", testaudio::waveTone(60, 8000));
+    const QString shortTone = testaudio::write(folder + "/short.wav", testaudio::waveTone(0.1, 8000));
+    const struct { const char *after; QString path; void (*halt)(audio::Player &); } cases[] = {
+        {"pause", longTone, [](audio::Player &player) { player.pause(); }},
+        {"stop", longTone, [](audio::Player &player) { player.stop(); }},
+        {"the end", shortTone, [](audio::Player &player) {
+             QDeadlineTimer deadline(20000);
+             while (player.mode() == Mode::Playing && !deadline.hasExpired())
+                 QThread::msleep(10);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.after);
+        auto player = audio::createPlayer();
+        player->open(c.path);
+        player->play();
+        waitForPosition(*player, 0);
+        c.halt(*player);
+        QCoreApplication::processEvents();
+        const qint64 written = QFileInfo(output).size();
+        QThread::msleep(100);
+        EXPECT_EQ(QFileInfo(output).size(), written);
+        EXPECT_NE(player->mode(), Mode::Playing);
     }
 }

@@ -43,6 +43,7 @@ QString nameOf(const QString &path)
 FolderTree::FolderTree(QWidget *parent)
     : QListWidget(parent)
 {
+    setAccessibleName(QStringLiteral("フォルダ"));
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         ui::guarded([&] { setFolder(item->data(Qt::UserRole).toString()); });
     });

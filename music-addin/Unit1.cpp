@@ -39,11 +39,13 @@ T *placed(QWidget *parent, const QRect &geometry, Args &&...args)
     return widget;
 }
 
-QToolButton *flatButton(QWidget *parent, const QRect &geometry, const QIcon &picture)
+// A button with a picture only; name is what a screen reader says for it.
+QToolButton *flatButton(QWidget *parent, const QRect &geometry, const QIcon &picture, const QString &name)
 {
     auto *button = placed<QToolButton>(parent, geometry);
     button->setAutoRaise(true);
     button->setIcon(picture);
+    button->setAccessibleName(name);
     return button;
 }
 
@@ -83,10 +85,11 @@ void TForm1::buildControls()
     FileListBox1 = placed<FileListBox>(GroupBox1, QRect(184, 18, 172, 152));
     FileListBox1->setMask(QStringLiteral("*.mid;*.wav"));
     CheckListBox1 = placed<QListWidget>(GroupBox1, QRect(184, 18, 172, 152));
-    SpeedButton1 = flatButton(GroupBox1, QRect(184, 176, 24, 24), pictures::previous());
-    SpeedButton2 = flatButton(GroupBox1, QRect(208, 176, 24, 24), pictures::playPause());
-    SpeedButton3 = flatButton(GroupBox1, QRect(232, 176, 24, 24), pictures::stop());
-    SpeedButton4 = flatButton(GroupBox1, QRect(256, 176, 24, 24), pictures::next());
+    CheckListBox1->setAccessibleName(QStringLiteral("ファイル"));
+    SpeedButton1 = flatButton(GroupBox1, QRect(184, 176, 24, 24), pictures::previous(), QStringLiteral("前へ"));
+    SpeedButton2 = flatButton(GroupBox1, QRect(208, 176, 24, 24), pictures::playPause(), QStringLiteral("再生/一時停止"));
+    SpeedButton3 = flatButton(GroupBox1, QRect(232, 176, 24, 24), pictures::stop(), QStringLiteral("停止"));
+    SpeedButton4 = flatButton(GroupBox1, QRect(256, 176, 24, 24), pictures::next(), QStringLiteral("次へ"));
     Panel1 = placed<QWidget>(GroupBox1, QRect(284, 174, 72, 30));
     Panel1->setAutoFillBackground(true);
     QPalette black = Panel1->palette();

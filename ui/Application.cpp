@@ -1,8 +1,10 @@
 #include "Application.h"
 
+#include "AccessibleNames.h"
 #include "Seam.h"
 
 #include <QFont>
+#include <QWidget>
 
 Application::Application(int &argc, char **argv, const QString &name)
     : QApplication(argc, argv)
@@ -18,6 +20,10 @@ Application::Application(int &argc, char **argv, const QString &name)
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
+    if (event->type() == QEvent::Show && receiver->isWidgetType()) {
+        if (auto *window = static_cast<QWidget *>(receiver); window->isWindow())
+            ui::nameControls(*window);
+    }
     bool handled = false;
     ui::guarded([&] { handled = QApplication::notify(receiver, event); });
     return handled;

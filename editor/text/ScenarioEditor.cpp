@@ -185,6 +185,7 @@ ScenarioEditor::ScenarioEditor(QWidget *parent)
     text->onEdit = [this] { edited(); };
     text->blocks = &m_blocks;
     m_text = text;
+    m_text->setAccessibleName(QStringLiteral("シナリオ"));
 
     m_afterEdits = new QTimer(this);
     m_afterEdits->setSingleShot(true);

@@ -89,6 +89,7 @@ void TCommandForm1::buildGroup(int index)
     auto *constant = new QRadioButton(group);
     constant->setObjectName(QStringLiteral("RadioButton") + QString::number(2 * index + 1));
     constant->setGeometry(8, 16, 14, 17);
+    constant->setAccessibleName(QStringLiteral("規定値"));
     constant->setChecked(true);
 
     auto *spin = new TCSpinEdit(index + 1, group);
@@ -102,6 +103,7 @@ void TCommandForm1::buildGroup(int index)
 
     auto *text = new QRadioButton(group);
     text->setObjectName(QStringLiteral("RadioButton") + QString::number(2 * index + 2));
+    text->setAccessibleName(QStringLiteral("変数、文字列"));
     text->setGeometry(96, 16, 14, 17);
 
     auto *edit = new QLineEdit(group);

@@ -280,6 +280,7 @@ void TMainForm1::buildPanels()
     CoolBar1->setFixedWidth(129);
     PageControl1 = new QTabWidget(CoolBar1);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setAccessibleName(QStringLiteral("コマンドエクスプローラー"));
     // Both page tabs fit the narrow band, as they do with the platform's
     // compact tabs.
     PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 6px; }"));

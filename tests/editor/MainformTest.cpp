@@ -1,5 +1,6 @@
 // The main window: start-up, layout, menus and tool bar, enabling rules,
 // view toggles, window arrangement, drops and exit.
+#include "NamedControls.h"
 #include "MainWindowFixture.h"
 
 #include "Abortform.h"
@@ -476,4 +477,19 @@ TEST_F(MainWindowTest, FilesDroppedOnATextAreaOpenInsteadOfPastingTheirPath)
     EXPECT_TRUE(editor->text().isEmpty());
     ASSERT_EQ(form.documentCount(), 2);
     EXPECT_EQ(form.ChildForm1()->caption(), file);
+}
+
+TEST_F(MainWindowTest, EveryControlHasANameOfItsOwn)
+{
+    TMainForm1 &form = start();
+    form.show();
+    form.New1Click();
+    for (QWidget *window : std::initializer_list<QWidget *>{&form, form.SetForm1(), form.VeskHeaderList1(),
+                                                             form.VeskHeaderSource1(), form.CommandForm1()}) {
+        window->show();
+        EXPECT_TRUE(unnamedControls(*window).isEmpty())
+            << window->objectName().toStdString() << ":\n" << unnamedControls(*window).join(u'\n').toStdString();
+        if (window != &form)
+            window->hide();
+    }
 }

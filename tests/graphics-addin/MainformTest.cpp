@@ -1,5 +1,6 @@
 // PIXA's main window: its controls, the picture choice, the preview, the
 // About box and leaving.
+#include "NamedControls.h"
 #include "Abortform.h"
 #include "DriveBox.h"
 #include "FileListBox.h"
@@ -296,3 +297,13 @@ TEST_F(PixaWindow, LeavingStoresTypedTextsAndUnloadsThePlugins)
 }
 
 } // namespace
+
+TEST_F(PixaWindow, EveryControlHasANameOfItsOwn)
+{
+    open();
+    main->show();
+    for (int page = 0; page < main->PageControl1->count(); ++page) {
+        main->PageControl1->setCurrentIndex(page);
+        EXPECT_TRUE(unnamedControls(*main).isEmpty()) << unnamedControls(*main).join(u'\n').toStdString();
+    }
+}

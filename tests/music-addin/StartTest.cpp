@@ -1,5 +1,6 @@
 // The program's start: the guard on the real program, then the main window
 // as the settings file leaves it.
+#include "NamedControls.h"
 #include "OnkaFixture.h"
 #include "TagWord.h"
 #include "Unit2.h"
@@ -108,4 +109,11 @@ TEST_F(OnkaFixture, ExitAndADesktopCloseBothKeepTheNames)
         EXPECT_TRUE(ini.contains("WA_FILE=/g/B_WA.ALD"));
         EXPECT_FALSE(QFileInfo::exists(appDir + "Vesk.ini")); // the existing file, whatever its case
     }
+}
+
+TEST_F(OnkaFixture, EveryControlHasANameOfItsOwn)
+{
+    start(QString(), QString(), QString());
+    form->show();
+    EXPECT_TRUE(unnamedControls(*form).isEmpty()) << unnamedControls(*form).join(u'\n').toStdString();
 }

@@ -425,11 +425,15 @@ int renameRecorded(const QByteArray &record, QStringList &completed, QByteArray 
     return 0;
 }
 
-void completeRecorded(const QByteArray &record, QStringList &completed)
+// The files a record names that were renamed into place; throws
+// Error::cannotWrite when one cannot be.
+QStringList completeRecorded(const QByteArray &record)
 {
+    QStringList completed;
     QByteArray failed;
     if (const int error = renameRecorded(record, completed, failed))
         throw Error::cannotWrite(QFile::decodeName(failed.isEmpty() ? record : failed), error);
+    return completed;
 }
 
 } // namespace
@@ -447,8 +451,7 @@ QStringList replaceTogether(const std::vector<Replacement> &files)
 
     const Descriptor lock = lockFolder(targets.front(), files.front().path);
     const QByteArray record = recordPath(targets.front());
-    QStringList completed;
-    completeRecorded(record, completed);
+    const QStringList completed = completeRecorded(record);
     removeLeftCopies(record);
     for (const QByteArray &target : targets)
         removeLeftCopies(target);
@@ -484,8 +487,7 @@ QStringList replaceTogether(const std::vector<Replacement> &files)
         throw Error::cannotWrite(QFile::decodeName(record), error);
     }
     // From here on the record says what to finish if this writer dies.
-    QStringList renamed;
-    completeRecorded(record, renamed);
+    completeRecorded(record);
     return completed;
 }
 

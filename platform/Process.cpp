@@ -60,9 +60,11 @@ void stopGroup(QProcess &child)
     const pid_t group = pid_t(child.processId());
     if (group <= 0)
         return;
-    ::kill(-group, SIGTERM);
-    if (!child.waitForFinished(kStopGraceMs))
-        ::kill(-group, SIGKILL);
+    // Should the group be gone already, the program alone is asked.
+    if (::kill(-group, SIGTERM) != 0)
+        child.terminate();
+    if (!child.waitForFinished(kStopGraceMs) && ::kill(-group, SIGKILL) != 0)
+        child.kill();
     child.waitForFinished(-1);
     ::kill(-group, SIGKILL);
 }

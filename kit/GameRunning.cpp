@@ -80,11 +80,17 @@ int waitFor(pid_t child)
     return status;
 }
 
-bool hasSound()
+// Debian's engine plays through PulseAudio ("-Oe") or ALSA ("-Os"); with
+// neither it would try OSS devices that are not there.
+QString soundOption()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return QDir(QStringLiteral("/dev/snd")).exists() || !qEnvironmentVariable("PULSE_SERVER").isEmpty()
-           || (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/pulse/native")));
+    if (!qEnvironmentVariable("PULSE_SERVER").isEmpty()
+        || (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/pulse/native"))))
+        return QStringLiteral("-Oe");
+    if (QDir(QStringLiteral("/dev/snd")).exists())
+        return QStringLiteral("-Os");
+    return QStringLiteral("-O0");
 }
 
 } // namespace
@@ -126,7 +132,7 @@ QStringList engineArguments(const QString &font)
 {
     QStringList arguments{QStringLiteral("-no-shm"), QStringLiteral("-devfont"), QStringLiteral("ttf"),
                           QStringLiteral("-ttfont_mincho"), font, QStringLiteral("-ttfont_gothic"), font};
-    arguments << (hasSound() ? QStringLiteral("-Os") : QStringLiteral("-O0"));
+    arguments << soundOption();
     // MIDI needs a player; TiMidity++ is what the engine knows.
     if (!QStandardPaths::findExecutable(QStringLiteral("timidity")).isEmpty())
         arguments << QStringLiteral("-Me") << QStringLiteral("-midiplayer") << QStringLiteral("timidity");

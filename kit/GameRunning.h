@@ -24,8 +24,8 @@ QString scenarioArchiveIn(const QString &folder);
 QString japaneseFont();
 
 // The engine's options: no shared memory (it refuses some displays), the
-// font, and sound through ALSA where the machine has a sound device or a
-// sound server, none otherwise.
+// font, and sound through the sound server or ALSA where the machine has
+// one, none otherwise.
 QStringList engineArguments(const QString &font);
 
 // Runs the game in folder and waits until the engine has ended. The engine

@@ -39,5 +39,9 @@ public:
                         int commandNumber) = 0;
 };
 void scanSymbols(std::string_view text, Encoding encoding, SymbolSink &sink);
+// The same over a text that begins in state from (lines then count from the
+// text's start); returns the state at its end, so that a text can be walked
+// in pieces cut at line starts.
+ScanState scanSymbols(std::string_view text, const ScanState &from, Encoding encoding, SymbolSink &sink);
 
 } // namespace scenario

@@ -68,6 +68,7 @@ TMainForm1::TMainForm1(QWidget *parent)
     buildToolBar();
     buildPanels();
     buildKitOutput();
+    buildCompletion();
 
     m_findDialog = new FindDialog(this);
     m_replaceDialog = new ReplaceDialog(this);
@@ -384,6 +385,8 @@ TChildForm1 *TMainForm1::createDocument()
     connect(document, &TChildForm1::gone, this, &TMainForm1::forgetDocument);
     m_maximizeNextActive = false;   // a new window takes the state its opener gives it
     document->editor()->setColouring(SyntaxColouring);
+    document->editor()->setCompletion(CodeCompletion);
+    document->editor()->setProjectNames(m_projectNames);
     m_documents.append(document);
     MdiArea1->addSubWindow(document);
     document->show();

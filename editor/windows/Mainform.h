@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <memory>
 
 class QAction;
 class QDockWidget;
@@ -30,6 +31,7 @@ class TVeskHeaderSource1;
 class FindDialog;
 class ReplaceDialog;
 class KitOutputPane;
+class ProjectNames;
 namespace kitoutput { struct Place; }
 
 // The editor's frame: menus, tool bar, command explorer, help pane and the
@@ -181,6 +183,13 @@ public:
     // caret there. Throws Error, with no window left, when it cannot be read.
     void openPlace(const kitoutput::Place &place);
 
+    // Completion while typing (MainformCompletion.cpp): the view menu's
+    // switch, and what the documents are offered of the project (the pages
+    // of the compiler header of DirHedPath unless another source is set).
+    QAction *CompletionView = nullptr;
+    void CompletionViewClick();
+    void setProjectNames(std::shared_ptr<const ProjectNames> names);
+
     // Command explorer (MainformExplorer.cpp)
     void Outline1Click();
     void Outline1DblClick();
@@ -211,6 +220,7 @@ private:
     void buildToolBar();
     void buildPanels();
     void buildKitOutput();
+    void buildCompletion();
     TChildForm1 *createDocument();
     // The settings dialog's requests: its header editors, the tool bar's look.
     void connectSettingsDialog();
@@ -235,6 +245,7 @@ private:
     TSetForm1 *m_setForm = nullptr;
     TVeskHeaderSource1 *m_headerSource = nullptr;
     TVeskHeaderList1 *m_headerList = nullptr;
+    std::shared_ptr<const ProjectNames> m_projectNames;
     friend TMainForm1 *createForms();
 };
 

@@ -56,4 +56,10 @@ std::string_view typedMnemonic(int commandNumber);
 // statement's beginning ("CF", "grBlt", "~FS"), or 0.
 int commandNumberOf(std::string_view word);
 
+// What choosing a command in a completion list writes, as the insertion
+// dialog writes it: the mnemonic ("B1,", "TOC:", "A" for "A:"), with the
+// blank after it where the values typed next would run into it ("CF ",
+// "~FS ").
+std::string insertionText(int commandNumber);
+
 } // namespace scenario

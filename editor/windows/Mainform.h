@@ -30,7 +30,11 @@ class TVeskHeaderSource1;
 class FindDialog;
 class ReplaceDialog;
 class KitOutputPane;
+class OutlinePane;
+class ProjectSession;
+class ReferencesPane;
 namespace kitoutput { struct Place; }
+namespace project { struct Place; }
 
 // The editor's frame: menus, tool bar, command explorer, help pane and the
 // area the document windows live in. It holds the settings values that the
@@ -116,6 +120,15 @@ public:
     QAction *KitOutputView = nullptr, *ColouringView = nullptr;
     QAction *NextPlace1 = nullptr, *PreviousPlace1 = nullptr;   // F4, Shift+F4
 
+    // The project's outline band at the right, the references band at the
+    // bottom, and the items that go to a name's definition and its uses.
+    QDockWidget *OutlineBand = nullptr, *ReferencesBand = nullptr;
+    OutlinePane *Outline = nullptr;
+    ReferencesPane *References = nullptr;
+    ProjectSession *Project = nullptr;
+    QAction *OutlineView = nullptr;
+    QAction *GoToDefinition1 = nullptr, *FindReferences1 = nullptr;   // F12, Shift+F12
+
     // Tool buttons; each runs the QAction it shows (ToolButtonN->defaultAction()),
     // shared with the menu item of the same command where there is one.
     QToolButton *ToolButton1 = nullptr, *ToolButton2 = nullptr, *ToolButton3 = nullptr,
@@ -177,6 +190,13 @@ public:
     // caret there. Throws Error, with no window left, when it cannot be read.
     void openPlace(const kitoutput::Place &place);
 
+    // Outline, navigation and checks (MainformProject.cpp)
+    void GoToDefinition1Click();
+    void FindReferences1Click();
+    // Reads the project again when DirHedPath names another base header.
+    void followDirHedPath();
+    void openProjectPlace(const project::Place &place);
+
     // Command explorer (MainformExplorer.cpp)
     void Outline1Click();
     void Outline1DblClick();
@@ -207,6 +227,12 @@ private:
     void buildToolBar();
     void buildPanels();
     void buildKitOutput();
+    void buildProject();
+    // Keeps the project told of the document's text and the document of its
+    // findings.
+    void watchDocument(TChildForm1 *document);
+    void showProjectPages(const QList<int> &pages);
+    void showWholeProject();
     TChildForm1 *createDocument();
     // The settings dialog's requests: its header editors, the tool bar's look.
     void connectSettingsDialog();

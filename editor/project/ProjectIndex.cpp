@@ -59,6 +59,8 @@ bool isReturn(std::string_view name)
 
 QString nameText(std::string_view name)
 {
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(name.data(), qsizetype(name.size()));
     return cp932::decode(QByteArray(name.data(), qsizetype(name.size())));
 }
 
@@ -136,8 +138,11 @@ void ProjectIndex::setPages(const QList<PageFile> &pages, bool isProject)
     m_isProject = isProject;
     m_projectPages = isProject ? int(pages.size()) : 0;
     m_pages.clear();
+    m_pageNames.clear();
     m_pages.reserve(std::size_t(pages.size()));
     for (const PageFile &file : pages) {
+        if (const QString name = folders::fileNameOf(file.entry).toLower(); !m_pageNames.contains(name))
+            m_pageNames.insert(name, int(m_pages.size()));
         m_pages.push_back({file, canonical(file.path), {}, {}, {}});
         scan(m_pages.back());
     }
@@ -191,7 +196,7 @@ void ProjectIndex::rebuildFunctions()
     for (std::size_t index = 0; index < m_pages.size(); ++index)
         for (const Kept &kept : m_pages[index].kept)
             if (kept.kind == SymbolKind::FunctionDefinition)
-                m_functions[QByteArray::fromStdString(kept.name)].push_back({int(index), kept.line, kept.column});
+                m_functions[kept.name].push_back({int(index), kept.line, kept.column});
 }
 
 QList<int> ProjectIndex::reread(int pageIndex)
@@ -225,11 +230,10 @@ QList<int> ProjectIndex::reread(int pageIndex)
 
 std::optional<int> ProjectIndex::pageNamed(const std::string &name) const
 {
-    const QString wanted = folders::fileNameOf(nameText(name));
-    for (int index = 0; index < m_projectPages; ++index)
-        if (folders::fileNameOf(m_pages[std::size_t(index)].file.entry).compare(wanted, Qt::CaseInsensitive) == 0)
-            return index;
-    return std::nullopt;
+    const auto found = m_pageNames.constFind(folders::fileNameOf(nameText(name)).toLower());
+    if (found == m_pageNames.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 QList<TextMark> ProjectIndex::check(const Page &page) const
@@ -242,35 +246,34 @@ QList<TextMark> ProjectIndex::check(const Page &page) const
     std::unordered_set<std::string_view> defined;
     QList<TextMark> marks;
     for (const Kept &kept : page.kept) {
-        const QString name = nameText(kept.name);
+        // Names are decoded only for the few that are marked.
         auto mark = [&](TextMark::Kind kind, const QString &reason) {
-            marks.append(markAt(kept.line, kept.column, kept.length, kind, reason));
+            marks.append(markAt(kept.line, kept.column, kept.length, kind, reason.arg(nameText(kept.name))));
         };
         switch (kept.kind) {
         case SymbolKind::LabelDefinition:
             if (defined.contains(kept.name))
                 mark(TextMark::Kind::Error, QStringLiteral("ラベル \"%1\" はこのページの %2 行で定義済みです")
-                                                .arg(name)
-                                                .arg(labels.at(kept.name)));
+                                                .arg(QStringLiteral("%1"), QString::number(labels.at(kept.name))));
             defined.insert(kept.name);
             break;
         case SymbolKind::LabelJump:
         case SymbolKind::LabelCall:
         case SymbolKind::MenuJump:
             if (!isReturn(kept.name) && !labels.contains(kept.name))
-                mark(TextMark::Kind::Error, QStringLiteral("ラベル \"%1\" はこのページにありません").arg(name));
+                mark(TextMark::Kind::Error, QStringLiteral("ラベル \"%1\" はこのページにありません"));
             break;
         case SymbolKind::FunctionCall:
-            if (projectWide && !isReturn(kept.name) && !m_functions.contains(QByteArray::fromStdString(kept.name)))
-                mark(TextMark::Kind::Error, QStringLiteral("関数 \"%1\" はプロジェクトにありません").arg(name));
+            if (projectWide && !isReturn(kept.name) && !m_functions.contains(kept.name))
+                mark(TextMark::Kind::Error, QStringLiteral("関数 \"%1\" はプロジェクトにありません"));
             break;
         case SymbolKind::PageJump:
         case SymbolKind::PageCall:
             if (projectWide && !isReturn(kept.name) && !pageNamed(kept.name))
-                mark(TextMark::Kind::Error, QStringLiteral("ページ \"%1\" はコンパイラヘッダにありません").arg(name));
+                mark(TextMark::Kind::Error, QStringLiteral("ページ \"%1\" はコンパイラヘッダにありません"));
             break;
         case SymbolKind::CommandWord:
-            mark(TextMark::Kind::Warning, QStringLiteral("コマンド \"%1\" はコマンド一覧にありません").arg(name));
+            mark(TextMark::Kind::Warning, QStringLiteral("コマンド \"%1\" はコマンド一覧にありません"));
             break;
         default:
             break;
@@ -352,10 +355,10 @@ std::optional<Place> ProjectIndex::definitionAt(int pageIndex, int line, int col
         return std::nullopt;
     }
     if (isFunctionKind(symbol->kind)) {
-        const auto spots = m_functions.value(QByteArray::fromStdString(symbol->name));
-        if (spots.empty())
+        const auto spots = m_functions.find(symbol->name);
+        if (spots == m_functions.end())
             return std::nullopt;
-        return placeOf(spots.front());
+        return placeOf(spots->second.front());
     }
     if (isPageKind(symbol->kind)) {
         if (const std::optional<int> target = pageNamed(symbol->name))

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // What the pages of a project define and use, kept up to date page by page:
@@ -113,7 +114,9 @@ private:
     };
     Place placeOf(const Spot &spot) const;
     // Function name → where it is defined, in page order.
-    QHash<QByteArray, std::vector<Spot>> m_functions;
+    std::unordered_map<std::string, std::vector<Spot>> m_functions;
+    // A page's file name in lower case → the page.
+    QHash<QString, int> m_pageNames;
 };
 
 } // namespace project

@@ -8,6 +8,7 @@
 // Paging is measured up to 50 MiB, all the way from the top to the end up to
 // 20 MiB.
 #include "Application.h"
+#include "BenchScenario.h"
 #include "Childform.h"
 #include "Codec.h"
 #include "Mainform.h"
@@ -32,8 +33,6 @@
 
 namespace {
 
-const QString kLastLineMark = QStringLiteral("最終行の目印");
-
 // Answers the open dialog with the bench file and every question with No.
 class BenchSeam : public ui::Seam
 {
@@ -53,47 +52,6 @@ public:
     bool print(QWidget *, QPrinter &) override { return false; }
     int showModal(QDialog &) override { return 0; }
 };
-
-// About 35 bytes a line, so 20 MiB make some 600,000 lines: messages,
-// commands, labels and comments, as a scenario of a real game mixes them.
-QByteArray scenario(qsizetype targetBytes)
-{
-    const QStringList lines = {
-        QStringLiteral("*label_%1:"),
-        QStringLiteral("'今日はいい天気ですね。散歩に行きましょう。'"),
-        QStringLiteral("!var%1:%2! X %1,%2,3:"),
-        QStringLiteral("'「ここはどこだ……？」と勇者は呟いた。'"),
-        QStringLiteral("'ｶﾀｶﾅのﾒｯｾｰｼﾞもあります。ｻﾝﾌﾟﾙです。'"),
-        QStringLiteral("'勇者は剣を手に取った。そして扉を開けた。'"),
-        QStringLiteral("G %1: A"),
-        QStringLiteral("; コメント %1 番: 次の場面へ進む"),
-        QStringLiteral("'魔王の城はまだ遠い。仲間を集めなければ。'"),
-        QStringLiteral("'宿屋に泊まりますか？　はい／いいえ'"),
-    };
-    QByteArray bytes;
-    bytes.reserve(targetBytes + 1024);
-    for (int line = 0; bytes.size() < targetBytes; ++line) {
-        QString text = lines[line % lines.size()];
-        text.replace(QLatin1String("%1"), QString::number(line % 997));
-        text.replace(QLatin1String("%2"), QString::number(line % 13));
-        bytes += cp932::encode(text);
-        bytes += "\r\n";
-    }
-    bytes += cp932::encode(QStringLiteral("'") + kLastLineMark + QStringLiteral("'\r\n"));
-    return bytes;
-}
-
-double bestSeconds(int runs, const std::function<void()> &work)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
 
 long residentKiB()
 {
@@ -119,7 +77,7 @@ int main(int argc, char **argv)
     const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : folder.filePath(QStringLiteral("bench.adv"));
     // Only the file's size and hash stay in memory, so that resident memory
     // is the editor's.
-    QByteArray bytes = scenario(qsizetype(mib * 1024 * 1024));
+    QByteArray bytes = benchScenario(qsizetype(mib * 1024 * 1024));
     const qsizetype fileSize = bytes.size();
     const QByteArray fileHash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
     {

@@ -104,6 +104,16 @@ public:
     std::size_t quotedEnd(std::size_t i, unsigned char quote) const
     {
         ++i;
+        // Quotes and line breaks are never the second byte of a character:
+        // without a "\" before it, the first quote of the line closes.
+        const std::size_t end = lineEnd(i);
+        if (const void *found = std::memchr(t + i, quote, end - i)) {
+            const std::size_t close = std::size_t(static_cast<const unsigned char *>(found) - t);
+            if (!std::memchr(t + i, '\\', close - i))
+                return close + 1;
+        } else if (!std::memchr(t + i, '\\', end - i)) {
+            return end;
+        }
         while (i < n) {
             const unsigned char c = t[i];
             if (c == quote)

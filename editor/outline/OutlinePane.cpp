@@ -81,6 +81,7 @@ void OutlinePane::showPages(const QList<project::PageSummary> &pages, const QStr
             open.insert(item->data(NameColumn, PathRole).toString());
     clear();
     m_pageItems.clear();
+    m_shown.clear();
     if (!note.isEmpty()) {
         auto *noteItem = new QTreeWidgetItem(this, {note});
         noteItem->setFlags(Qt::ItemIsEnabled);
@@ -89,6 +90,7 @@ void OutlinePane::showPages(const QList<project::PageSummary> &pages, const QStr
     for (const project::PageSummary &page : pages) {
         auto *item = new QTreeWidgetItem(this);
         m_pageItems.append(item);
+        m_shown.append(project::PageSummary{});
         fillPage(item, page);
         // A single document is open at once; a project's pages as they were.
         item->setExpanded(pages.size() == 1 || open.contains(page.path));
@@ -97,12 +99,14 @@ void OutlinePane::showPages(const QList<project::PageSummary> &pages, const QStr
 
 void OutlinePane::showPage(int index, const project::PageSummary &page)
 {
-    if (QTreeWidgetItem *item = m_pageItems.value(index))
+    // Most edits change no definition: the rows stay as they are.
+    if (QTreeWidgetItem *item = m_pageItems.value(index); item && m_shown[index] != page)
         fillPage(item, page);
 }
 
 void OutlinePane::fillPage(QTreeWidgetItem *item, const project::PageSummary &page)
 {
+    m_shown[m_pageItems.indexOf(item)] = page;
     qDeleteAll(item->takeChildren());
     item->setText(NameColumn, pageText(page));
     item->setText(LineColumn, page.number > 0 ? QString::number(page.number) : QString());

@@ -38,4 +38,5 @@ private:
     void choose(QTreeWidgetItem *item);
 
     QList<QTreeWidgetItem *> m_pageItems;
+    QList<project::PageSummary> m_shown;   // what each page's rows show
 };

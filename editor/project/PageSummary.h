@@ -27,6 +27,8 @@ struct Definition
     QString name;
     int line = 1;
     int column = 1;
+
+    friend bool operator==(const Definition &, const Definition &) = default;
 };
 
 struct PageSummary
@@ -37,6 +39,8 @@ struct PageSummary
     QString problem;          // why the page could not be read, "" when it was
     QList<Definition> definitions;   // in the order of the text
     QList<TextMark> marks;    // the checks' findings, in the order of the text
+
+    friend bool operator==(const PageSummary &, const PageSummary &) = default;
 
     int count(TextMark::Kind kind) const
     {

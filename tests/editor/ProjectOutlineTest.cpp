@@ -3,13 +3,16 @@
 #include "MainWindowFixture.h"
 
 #include "Codec.h"
+#include "HeaderFile.h"
 #include "KitOutput.h"
 #include "OutlinePane.h"
 #include "ProjectSession.h"
 #include "ReferencesPane.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -23,13 +26,15 @@ const char *const kStart = "*開始:\r\n"
                            "'こんにちは' A\r\n"
                            "~挨拶 1:\r\n"
                            "@開始:\r\n"
-                           "&#町.adv:\r\n";
+                           "&#町.adv:\r\n"
+                           "!回数:最大!\r\n";
 const char *const kTown = "**挨拶 n:\r\n"
                           "'やあ' R\r\n"
                           "~0, n:\r\n"
                           "*広場:\r\n"
                           "\\広場:\r\n"
-                          "%#end.adv:\r\n";
+                          "%#end.adv:\r\n"
+                          "const word 最大 = 3:\r\n";
 const char *const kEnd = "*終わり:\r\n"
                          "~挨拶 2:\r\n";
 
@@ -166,6 +171,29 @@ TEST_F(ProjectTest, WithoutABaseHeaderTheOutlineShowsTheDocumentInFront)
     EXPECT_EQ(childTexts(pageItem(0)), QStringList({"*終わり 1"}));
 }
 
+TEST_F(ProjectTest, TheProjectFollowsTheSettingsAndItsCompilerHeaderOnDisk)
+{
+    TMainForm1 &form = startAndRead();
+    EXPECT_EQ(form.Outline->pageCount(), 0);
+    // The settings dialog stores another DIR.HED.
+    seam->onModal([&](QDialog &) {
+        form.DirHedPath = path("DIR.HED");
+        return int(QDialog::Accepted);
+    });
+    form.P1Click();
+    EXPECT_EQ(form.Outline->pageCount(), 3);
+    // The source list editor, or another program, writes the compiler header.
+    header::writeLines(path("src/GAME.HED"), {"#SYSTEM35", "end.adv", "start.adv"});
+    QElapsedTimer waited;
+    waited.start();
+    while (form.Outline->pageCount() != 2 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(form.Outline->pageCount(), 2);
+    // 町.adv left the project, and with it the function end.adv calls.
+    EXPECT_EQ(pageItem(0)->text(0), "end.adv  (エラー 1)");
+    EXPECT_EQ(pageItem(1)->text(0), "start.adv  (エラー 2)");
+}
+
 TEST_F(ProjectTest, ABaseHeaderWhoseCompilerHeaderIsMissingIsToldAboveTheDocumentAlone)
 {
     QFile::remove(path("src/GAME.HED"));
@@ -190,6 +218,7 @@ TEST_F(ProjectTest, F12GoesToTheDefinitionOfALabelFunctionOrPageInAFileNotOpen)
         {4, 3, "start.adv", 1, 2},   // @開始
         {3, 2, "町.adv", 1, 3},      // ~挨拶, defined in a page not open
         {5, 4, "町.adv", 1, 1},      // &#町.adv
+        {6, 8, "町.adv", 7, 12},     // 最大, a constant of another page
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);

@@ -185,6 +185,36 @@ int main(int argc, char **argv)
     }
     const long residentScrolled = residentKiB();
 
+    // Completion there, from the key to the list or call tip shown and drawn:
+    // a command's first letter on a new line, a label's sign (the document's
+    // labels are read then), a comma in a command's values.
+    double completeCommand = 0, completeLabel = 0, completeValue = 0;
+    bool offered = true;
+    if (mib <= 50) {
+        auto *text = editor->focusProxy();
+        const auto key = [&](Qt::Key code, const QString &letter = {}) {
+            QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, letter);
+            QCoreApplication::sendEvent(text, &press);
+            editor->repaint();
+        };
+        const auto offeredAfter = [&](Qt::Key code, const QString &letter, bool tip) {
+            const double seconds = bestSeconds(3, [&] {
+                key(code, letter);
+                offered = offered && !(tip ? editor->callTip() : editor->completionList().join(QString())).isEmpty();
+                key(Qt::Key_Escape);
+                key(Qt::Key_Backspace);
+            });
+            return seconds;
+        };
+        key(Qt::Key_End);
+        key(Qt::Key_Return);
+        completeCommand = offeredAfter(Qt::Key_C, QStringLiteral("C"), false);
+        completeLabel = offeredAfter(Qt::Key_At, QStringLiteral("@"), false);
+        for (QChar letter : QStringLiteral("CF 1"))
+            key(Qt::Key_unknown, letter);
+        completeValue = offeredAfter(Qt::Key_Comma, QStringLiteral(","), true);
+    }
+
     // A freshly opened document: the jump to the last line colours it all.
     form->Close1Click();
     form->Open1Click();
@@ -237,6 +267,10 @@ int main(int argc, char **argv)
                     allScroll * 1e3 / allPages, allSlowest * 1e3);
     if (topPages)
         std::printf("a key typed there, drawn:       %8.3f ms\n", endTyping * 1e3 / (2 * kTypings));
+    if (completeCommand > 0)
+        std::printf("completion, key to list drawn:  %8.3f ms a command's letter, %.3f ms a label's sign, "
+                    "%.3f ms a comma to the call tip (each with Esc and Backspace)%s\n",
+                    completeCommand * 1e3, completeLabel * 1e3, completeValue * 1e3, offered ? "" : "  NOTHING OFFERED");
     std::printf("first letter typed and erased:  %8.3f ms\n", firstEdit * 1e3);
     std::printf("colouring:                      %s\n", coloured ? "on" : "off");
     std::printf("resident memory, document open: %8.1f MiB (%.2f x file; %.1f MiB before opening)\n",

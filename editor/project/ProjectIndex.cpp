@@ -295,6 +295,16 @@ PageSummary ProjectIndex::summary(int pageIndex) const
     return summary;
 }
 
+QStringList ProjectIndex::functionNames() const
+{
+    QStringList names;
+    names.reserve(qsizetype(m_functions.size()));
+    for (const auto &[name, spots] : m_functions)
+        names.append(nameText(name));
+    names.sort();
+    return names;
+}
+
 Place ProjectIndex::placeOf(const Spot &spot) const
 {
     return {m_pages[std::size_t(spot.page)].file.path, spot.line, spot.column};

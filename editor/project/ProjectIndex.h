@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -53,6 +54,8 @@ public:
 
     PageSummary summary(int page) const;
     const PageFile &pageFile(int page) const { return m_pages[std::size_t(page)].file; }
+    // The names of the functions the pages define, each once.
+    QStringList functionNames() const;
 
     // The definition of the name under a place of a page: a label within its
     // page, a function or page across the project, a constant, or for a

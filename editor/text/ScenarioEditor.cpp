@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "LargeBlocks.h"
 #include "QuietAccessibility.h"
+#include "ScenarioCompletion.h"
 #include "ScenarioLexer.h"
 #include "Seam.h"
 
@@ -48,6 +49,7 @@ public:
     using QsciScintilla::QsciScintilla;
     std::function<void(const QPoint &)> onContextMenu;
     std::function<void()> onEdit;        // after keys typed and text dropped
+    ScenarioCompletion *completion = nullptr;
     largeblocks::KeptBlocks *blocks = nullptr;
 
 protected:
@@ -65,14 +67,21 @@ protected:
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (cp932::canEncode(event->text())) {
-            QsciScintilla::keyPressEvent(event);
+        if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier && completion) {
+            completion->update(ScenarioCompletion::Trigger::Asked);
+            event->accept();
             return;
         }
-        QKeyEvent typed(event->type(), event->key(), event->modifiers(), savable(event->text()),
-                        event->isAutoRepeat(), ushort(event->count()));
-        QsciScintilla::keyPressEvent(&typed);
-        event->setAccepted(typed.isAccepted());
+        if (cp932::canEncode(event->text())) {
+            QsciScintilla::keyPressEvent(event);
+        } else {
+            QKeyEvent typed(event->type(), event->key(), event->modifiers(), savable(event->text()),
+                            event->isAutoRepeat(), ushort(event->count()));
+            QsciScintilla::keyPressEvent(&typed);
+            event->setAccepted(typed.isAccepted());
+        }
+        if (completion)
+            completion->update(completionTrigger(*event));
     }
     void inputMethodEvent(QInputMethodEvent *event) override
     {
@@ -81,9 +90,11 @@ protected:
             composed->setCommitString(savable(event->commitString()), event->replacementStart(),
                                       event->replacementLength());
             QsciScintilla::inputMethodEvent(composed.get());
-            return;
+        } else {
+            QsciScintilla::inputMethodEvent(event);
         }
-        QsciScintilla::inputMethodEvent(event);
+        if (completion && !event->commitString().isEmpty())
+            completion->update(ScenarioCompletion::Trigger::Typed);
     }
     void contextMenuEvent(QContextMenuEvent *event) override
     {
@@ -114,6 +125,18 @@ protected:
     }
 
 private:
+    // A key that wrote or erased text may change what is being typed; one
+    // that only moved the caret may leave a command's values.
+    static ScenarioCompletion::Trigger completionTrigger(const QKeyEvent &event)
+    {
+        const QString text = event.text();
+        const bool wrote = !text.isEmpty() && text.at(0).isPrint()
+                           && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (wrote || event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete)
+            return ScenarioCompletion::Trigger::Typed;
+        return ScenarioCompletion::Trigger::Moved;
+    }
+
     // Typing, pasting with the middle button and dropping may make the widget
     // grow its buffers, and are edits.
     template<typename Handle>
@@ -186,6 +209,8 @@ ScenarioEditor::ScenarioEditor(QWidget *parent)
     text->blocks = &m_blocks;
     m_text = text;
     m_text->setAccessibleName(QStringLiteral("シナリオ"));
+    m_completion = new ScenarioCompletion(m_text);
+    text->completion = m_completion;
 
     m_afterEdits = new QTimer(this);
     m_afterEdits->setSingleShot(true);
@@ -247,6 +272,7 @@ ScenarioEditor::~ScenarioEditor()
     auto *text = static_cast<TextWidget *>(m_text);
     text->onEdit = nullptr;
     text->blocks = nullptr;
+    text->completion = nullptr;
 }
 
 void ScenarioEditor::applyFont()
@@ -311,6 +337,41 @@ std::size_t ScenarioEditor::releaseUnusedMemory()
 bool ScenarioEditor::colouring() const
 {
     return m_lexer != nullptr;
+}
+
+void ScenarioEditor::setCompletion(bool on)
+{
+    m_completion->setEnabled(on);
+}
+
+bool ScenarioEditor::completion() const
+{
+    return m_completion->isEnabled();
+}
+
+void ScenarioEditor::setProjectNames(std::shared_ptr<const ProjectNames> names)
+{
+    m_completion->setProjectNames(std::move(names));
+}
+
+void ScenarioEditor::askCompletion()
+{
+    m_completion->update(ScenarioCompletion::Trigger::Asked);
+}
+
+QStringList ScenarioEditor::completionList() const
+{
+    return m_completion->shownList();
+}
+
+QString ScenarioEditor::callTip() const
+{
+    return m_completion->shownCallTip();
+}
+
+QString ScenarioEditor::callTipParameter() const
+{
+    return m_completion->markedParameter();
 }
 
 void ScenarioEditor::setBytes(const QByteArray &cp932)

@@ -9,9 +9,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <utility>
 
+class ProjectNames;
 class QsciScintilla;
+class ScenarioCompletion;
 class QTimer;
 class ScenarioLexer;
 
@@ -87,6 +90,21 @@ public:
     int styleAt(int position) const;
     int styledLength() const;
 
+    // Completion and parameter hints while typing, on at first: a list of
+    // what fits the word being typed, a call tip in a command's values.
+    // Ctrl+Space asks at the caret, Esc closes.
+    void setCompletion(bool on);
+    bool completion() const;
+    // The project's functions and pages that completion offers besides the
+    // document's own labels and functions.
+    void setProjectNames(std::shared_ptr<const ProjectNames> names);
+    void askCompletion();
+    // What completion shows: the list's rows (empty when it is closed), the
+    // call tip and the parameter marked in it.
+    QStringList completionList() const;
+    QString callTip() const;
+    QString callTipParameter() const;
+
     // The print dialog through the ui seam, then the text on the chosen
     // printer under that job title. A print to a file proposes fileName.
     // Returns false when cancelled.
@@ -135,4 +153,5 @@ private:
     QTimer *m_afterEdits;
     QsciScintilla *m_text;
     ScenarioLexer *m_lexer = nullptr;   // while colouring is on
+    ScenarioCompletion *m_completion;
 };

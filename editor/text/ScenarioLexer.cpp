@@ -1,6 +1,5 @@
 #include "ScenarioLexer.h"
 
-#include "CommandTable.h"
 #include "DarkPalette.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -9,18 +8,34 @@
 #include <QPalette>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 namespace scenariostyle {
 
 namespace {
 
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool isLower(unsigned char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
-bool isWordByte(unsigned char c) { return isDigit(c) || isLower(c) || (c >= 'A' && c <= 'Z'); }
+using scenario::Token;
+
+constexpr Style kStyleOfToken[] = {
+    Default,          // Blank
+    Comment,          // Comment
+    Command,          // Command
+    UnknownCommand,   // UnknownCommand
+    Variable,         // Variable
+    Number,           // Number
+    String,           // String
+    Message,          // Message
+    Label,            // LabelDefinition
+    Function,         // FunctionDefinition
+    Jump,             // Jump
+    Return,           // Return
+    Keyword,          // Keyword
+    Operator,         // Operator
+    MenuItem,         // MenuItem
+    Invalid,          // Invalid
+};
+static_assert(std::size(kStyleOfToken) == std::size_t(Token::Count));
 
 // The codec's placeholders U+10FE00..U+10FEFF in UTF-8.
 bool isPlaceholderAt(const unsigned char *t, std::size_t n, std::size_t i)
@@ -28,190 +43,53 @@ bool isPlaceholderAt(const unsigned char *t, std::size_t n, std::size_t i)
     return i + 3 < n && t[i] == 0xF4 && t[i + 1] == 0x8F && (t[i + 2] & 0xFC) == 0xB8 && (t[i + 3] & 0xC0) == 0x80;
 }
 
-// The catalogue's mnemonics by their first byte, longest first, so that the
-// first that fits is the longest match.
-const std::array<std::vector<std::string_view>, 256> &mnemonicsByFirstByte()
+// Whatever an undecodable byte stands in (a comment, a message), it is shown
+// as one.
+void markInvalid(const char *text, std::size_t length, char *styles)
 {
-    static const auto table = [] {
-        std::array<std::vector<std::string_view>, 256> byFirst;
-        for (const CommandEntry &entry : CommandTable) {
-            const std::string_view mnemonic(entry.mnemonic);
-            auto &list = byFirst[static_cast<unsigned char>(mnemonic.front())];
-            if (std::find(list.begin(), list.end(), mnemonic) == list.end())
-                list.push_back(mnemonic);
-        }
-        for (auto &list : byFirst)
-            std::stable_sort(list.begin(), list.end(),
-                             [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
-        return byFirst;
-    }();
-    return table;
+    const auto *t = reinterpret_cast<const unsigned char *>(text);
+    for (const void *at = std::memchr(t, 0xF4, length); at;) {
+        const std::size_t p = std::size_t(static_cast<const unsigned char *>(at) - t);
+        if (isPlaceholderAt(t, length, p))
+            std::memset(styles + p, Invalid, 4);
+        at = p + 1 < length ? std::memchr(t + p + 1, 0xF4, length - p - 1) : nullptr;
+    }
 }
 
-std::size_t commandLengthAt(const unsigned char *t, std::size_t n)
-{
-    for (std::string_view mnemonic : mnemonicsByFirstByte()[t[0]])
-        if (mnemonic.size() <= n && std::memcmp(t, mnemonic.data(), mnemonic.size()) == 0)
-            return mnemonic.size();
-    return 0;
-}
-
-// The first c in t[from, n), or n.
-std::size_t findByte(const unsigned char *t, std::size_t n, std::size_t from, unsigned char c)
-{
-    if (from >= n)
-        return n;
-    const void *at = std::memchr(t + from, c, n - from);
-    return at ? std::size_t(static_cast<const unsigned char *>(at) - t) : n;
-}
-
-// The "*/" in t[from, n), or n.
-std::size_t findCommentEnd(const unsigned char *t, std::size_t n, std::size_t from)
-{
-    for (std::size_t star = findByte(t, n, from, '*'); star < n; star = findByte(t, n, star + 1, '*'))
-        if (star + 1 < n && t[star + 1] == '/')
-            return star;
-    return n;
-}
-
-bool containsAnyOf(const unsigned char *t, std::size_t from, std::size_t to, std::string_view bytes)
-{
-    return std::any_of(t + from, t + to, [&](unsigned char c) { return bytes.find(char(c)) != bytes.npos; });
-}
-
-class LineStyler
+class Styler : public scenario::ScanSink
 {
 public:
-    LineStyler(const unsigned char *text, std::size_t length, char *styles)
-        : t(text), n(length), s(styles)
+    Styler(char *styles, std::vector<int> *lineStates) : m_styles(styles), m_lineStates(lineStates) {}
+    void span(std::size_t start, std::size_t length, Token token) override
     {
+        std::memset(m_styles + start, kStyleOfToken[std::size_t(token)], length);
     }
-
-    // Returns whether the line ends inside a block comment.
-    bool run(bool inComment)
+    void lineStart(std::size_t, const scenario::ScanState &state) override
     {
-        std::size_t p = 0;
-        if (inComment) {
-            const std::size_t close = findCommentEnd(t, n, 0);
-            if (close == n) {
-                fill(0, n, BlockComment);
-                return true;
-            }
-            p = fill(0, close + 2, BlockComment);
-        }
-        bool onlyBlanksBefore = p == 0;
-        while (p < n) {
-            const unsigned char c = t[p];
-            if (c == ' ' || c == '\t') {
-                s[p++] = Default;
-                continue;
-            }
-            const bool lineStart = onlyBlanksBefore;
-            onlyBlanksBefore = false;
-            if (c == ';') {
-                fill(p, n, Comment);
-                break;
-            }
-            if (c == '/' && p + 1 < n && t[p + 1] == '*') {
-                const std::size_t close = findCommentEnd(t, n, p + 2);
-                if (close == n) {
-                    fill(p, n, BlockComment);
-                    markInvalid();
-                    return true;
-                }
-                p = fill(p, close + 2, BlockComment);
-                continue;
-            }
-            if (c == '\'' || c == '"') {
-                // An unclosed quote ends with its line, not with the file.
-                const std::size_t close = findByte(t, n, p + 1, c);
-                p = fill(p, close == n ? n : close + 1, c == '\'' ? Message : String);
-                continue;
-            }
-            if (c == '*' && lineStart) {
-                const bool function = p + 1 < n && t[p + 1] == '*';
-                const std::size_t name = p + (function ? 2 : 1);
-                const std::size_t colon = findByte(t, n, name, ':');
-                if (colon < n && colon > name && !containsAnyOf(t, name, colon, ";'\"")) {
-                    p = fill(p, colon + 1, function ? Function : Label);
-                    continue;
-                }
-            }
-            if (c == '!') {
-                const std::size_t close = findByte(t, n, p + 1, '!');
-                if (close < n) {
-                    p = fill(p, close + 1, Assignment);
-                    continue;
-                }
-            }
-            if (isDigit(c)) {
-                std::size_t end = p;
-                while (end < n && isDigit(t[end]))
-                    ++end;
-                p = fill(p, end, Number);
-                continue;
-            }
-            // Named commands in small letters stand at a word's start; the
-            // rest of such a word is a name, whatever it contains.
-            const bool lower = isLower(c);
-            if (!lower || p == 0 || !isWordByte(t[p - 1]))
-                if (const std::size_t length = commandLengthAt(t + p, n - p)) {
-                    p = fill(p, p + length, Command);
-                    continue;
-                }
-            if (lower) {
-                std::size_t end = p;
-                while (end < n && isWordByte(t[end]))
-                    ++end;
-                p = fill(p, end, Default);
-                continue;
-            }
-            s[p++] = Default;
-        }
-        markInvalid();
-        return false;
+        if (m_lineStates)
+            m_lineStates->push_back(state.toInt());
     }
 
 private:
-    std::size_t fill(std::size_t from, std::size_t to, Style style)
-    {
-        std::memset(s + from, style, to - from);
-        return to;
-    }
-
-    // Whatever an undecodable byte stands in, it is shown as one.
-    void markInvalid()
-    {
-        for (std::size_t p = findByte(t, n, 0, 0xF4); p < n; p = findByte(t, n, p + 1, 0xF4))
-            if (isPlaceholderAt(t, n, p))
-                fill(p, p + 4, Invalid);
-    }
-
-    const unsigned char *t;
-    std::size_t n;
-    char *s;
+    char *m_styles;
+    std::vector<int> *m_lineStates;
 };
+
+scenario::ScanState styleSlice(const char *text, std::size_t length, scenario::ScanState from, char *styles,
+                               std::vector<int> *lineStates)
+{
+    Styler styler(styles, lineStates);
+    const scenario::ScanState end =
+        scenario::scan(std::string_view(text, length), from, scenario::Encoding::Utf8, styler);
+    markInvalid(text, length, styles);
+    return end;
+}
 
 } // namespace
 
-bool styleLines(const char *text, std::size_t length, bool inBlockComment, char *styles)
+scenario::ScanState styleLines(const char *text, std::size_t length, scenario::ScanState from, char *styles)
 {
-    const auto *t = reinterpret_cast<const unsigned char *>(text);
-    std::size_t lineStart = 0;
-    while (lineStart < length) {
-        std::size_t lineEnd = lineStart;
-        while (lineEnd < length && t[lineEnd] != '\r' && t[lineEnd] != '\n')
-            ++lineEnd;
-        inBlockComment = LineStyler(t + lineStart, lineEnd - lineStart, styles + lineStart).run(inBlockComment);
-        std::size_t next = lineEnd;
-        if (next < length && t[next] == '\r')
-            ++next;
-        if (next < length && t[next] == '\n' && (next == lineEnd || t[next - 1] == '\r'))
-            ++next;
-        std::memset(styles + lineEnd, inBlockComment ? BlockComment : Default, next - lineEnd);
-        lineStart = next;
-    }
-    return inBlockComment;
+    return styleSlice(text, length, from, styles, nullptr);
 }
 
 } // namespace scenariostyle
@@ -229,21 +107,27 @@ struct Look
     QRgb light;
     QRgb dark;
     bool bold;
+    bool italic;
 };
 
 // Indexed by Style; 0 stands for the palette's text colour.
 constexpr Look kLooks[StyleCount] = {
-    {"Default", 0, 0, false},
-    {"Comment", 0x008000, 0x6A9955, false},
-    {"Block comment", 0x008000, 0x6A9955, false},
-    {"Message", 0xA31515, 0xCE9178, false},
-    {"String", 0xA0522D, 0xD7BA7D, false},
-    {"Label", 0xAF00DB, 0xFF8CCF, true},
-    {"Function definition", 0x795E26, 0xDCDCAA, true},
-    {"Variable assignment", 0x7A3E9D, 0xB392F0, false},
-    {"Command", 0x0033B3, 0x569CD6, true},
-    {"Number", 0x267F99, 0x4EC9B0, false},
-    {"Invalid byte", 0xD00000, 0xFF5555, false},
+    {"Default", 0, 0, false, false},
+    {"Comment", 0x008000, 0x6A9955, false, false},
+    {"Message", 0xA31515, 0xCE9178, false, false},
+    {"String", 0xA0522D, 0xD7BA7D, false, false},
+    {"Label", 0xAF00DB, 0xFF8CCF, true, false},
+    {"Function definition", 0x795E26, 0xDCDCAA, true, false},
+    {"Command", 0x0033B3, 0x569CD6, true, false},
+    {"Unknown command", 0x0033B3, 0x569CD6, false, true},
+    {"Number", 0x267F99, 0x4EC9B0, false, false},
+    {"Invalid byte", 0xD00000, 0xFF5555, false, false},
+    {"Variable", 0x001080, 0x9CDCFE, false, false},
+    {"Jump or call", 0xB35900, 0xFFB86C, false, false},
+    {"Return", 0xB35900, 0xFFB86C, true, false},
+    {"Keyword", 0x7F0055, 0xC586C0, true, false},
+    {"Operator", 0, 0, false, false},
+    {"Menu item", 0xC2185B, 0xF48FB1, false, false},
 };
 
 } // namespace
@@ -277,21 +161,29 @@ void ScenarioLexer::styleText(int start, int end)
                             : send(QsciScintillaBase::SCI_GETLENGTH);
     };
     const long stop = startOfLine(send(QsciScintillaBase::SCI_LINEFROMPOSITION, end) + 1);
-    bool inComment = start > 0 && send(QsciScintillaBase::SCI_GETSTYLEAT, start - 1) == BlockComment;
+    long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, start);
+    scenario::ScanState state =
+        line > 0 ? scenario::ScanState::fromInt(int(send(QsciScintillaBase::SCI_GETLINESTATE, line)))
+                 : scenario::ScanState();
     std::vector<char> styles;
+    std::vector<int> lineStates;
     for (long from = start; from < stop;) {
         long to = stop;
         if (to - from > kSliceBytes) {
-            const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, from + kSliceBytes);
-            to = std::max(startOfLine(line), startOfLine(send(QsciScintillaBase::SCI_LINEFROMPOSITION, from) + 1));
+            const long cut = send(QsciScintillaBase::SCI_LINEFROMPOSITION, from + kSliceBytes);
+            to = std::max(startOfLine(cut), startOfLine(send(QsciScintillaBase::SCI_LINEFROMPOSITION, from) + 1));
         }
         const auto *bytes = reinterpret_cast<const char *>(
             send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
         styles.resize(std::size_t(to - from));
-        inComment = styleLines(bytes, styles.size(), inComment, styles.data());
+        lineStates.clear();
+        state = styleSlice(bytes, styles.size(), state, styles.data(), &lineStates);
         send(QsciScintillaBase::SCI_STARTSTYLING, static_cast<unsigned long>(from));
         text->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()),
                             styles.data());
+        // The state where each line starts, for the next call to begin with.
+        for (int lineState : lineStates)
+            send(QsciScintillaBase::SCI_SETLINESTATE, static_cast<unsigned long>(++line), lineState);
         from = to;
     }
 }
@@ -310,6 +202,7 @@ void ScenarioLexer::applyLook(const QPalette &palette, const QFont &font)
         setColor(rgb ? QColor(rgb) : text, style);
         QFont styleFont = font;
         styleFont.setBold(look.bold);
+        styleFont.setItalic(look.italic);
         setFont(styleFont, style);
     }
 }

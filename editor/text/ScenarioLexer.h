@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Scanner.h"
+
 #include <Qsci/qscilexercustom.h>
 
 #include <cstddef>
@@ -8,29 +10,34 @@ class QFont;
 class QPalette;
 
 // Colouring of scenario sources: the styles of the engine's language and the
-// lexer that gives them to the text area. The lexer only reads the text.
+// lexer that gives them to the text area. The lexer only reads the text; the
+// language's scanner decides what each stretch of it is.
 namespace scenariostyle {
 
 enum Style : char {
     Default,
-    Comment,        // ";" to the end of the line
-    BlockComment,   // "/* … */", over lines
-    Message,        // '…'
-    String,         // "…"
-    Label,          // *name:
-    Function,       // **name:
-    Assignment,     // !name:…!
-    Command,        // a mnemonic of the command catalogue
+    Comment,          // "; …", "// …", "/* … */"
+    Message,          // '…'
+    String,           // "…"
+    Label,            // *name:
+    Function,         // **name
+    Command,          // a command word the catalogue knows
+    UnknownCommand,   // a command word it does not know
     Number,
-    Invalid,        // a byte that is no code page 932 character
+    Invalid,          // a byte that is no code page 932 character
+    Variable,
+    Jump,             // @l: \l: ~f &#x.adv: %#x.adv:
+    Return,           // \0: %0: ~0
+    Keyword,          // const if else
+    Operator,
+    MenuItem,         // $label$ … $
     StyleCount
 };
 
-// Styles the whole lines of UTF-8 text (the document's form), one style per
-// byte into styles. inBlockComment: the text begins inside "/* … */".
-// Returns whether it ends inside one. A line break takes the style of the
-// state after its line, so that the next call can be told where it starts.
-bool styleLines(const char *text, std::size_t length, bool inBlockComment, char *styles);
+// Styles whole lines of UTF-8 text (the document's form), one style per byte
+// into styles, beginning in the scanner's state from. Returns the state at
+// the end.
+scenario::ScanState styleLines(const char *text, std::size_t length, scenario::ScanState from, char *styles);
 
 } // namespace scenariostyle
 
@@ -44,6 +51,8 @@ public:
     QString description(int style) const override;
     // Styles from start (a line start) to the end of the line of end, in
     // slices, so that jumping to the end of a large file needs no copy of it.
+    // Each line keeps the scanner's state at its start, where the next call
+    // takes up.
     void styleText(int start, int end) override;
 
     // Colours for a light or dark palette, in the editor's font.

@@ -20,6 +20,7 @@ void EditorSettings::readSettings()
     DirHedPath = settings.readText(section, QStringLiteral("DIR.HED"));
     KitKind = settings.readInteger(section, QStringLiteral("System"), 0);
     SyntaxColouring = settings.readBool(section, QStringLiteral("SyntaxColor"), true);
+    CodeCompletion = settings.readBool(section, QStringLiteral("Completion"), true);
     // The settings file keeps its value until the settings dialog saves.
     if (AssociateAdv && !association::isAdvAssociated())
         AssociateAdv = false;

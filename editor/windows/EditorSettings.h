@@ -16,6 +16,7 @@ struct EditorSettings
     QString DirHedPath;           // "DIR.HED"
     int KitKind = 0;              // "System": 0 none, 1 System35, 2 System36, 3 System38
     bool SyntaxColouring = true;  // "SyntaxColor", a key of the editor's own
+    bool CodeCompletion = true;   // "Completion", another
     // The working folder at start, ending in one separator; fixed for the run.
     QString SettingsFolder;
 

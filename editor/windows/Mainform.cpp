@@ -68,6 +68,7 @@ TMainForm1::TMainForm1(QWidget *parent)
     buildToolBar();
     buildPanels();
     buildKitOutput();
+    buildCompletion();
     buildProject();
 
     m_findDialog = new FindDialog(this);
@@ -385,6 +386,8 @@ TChildForm1 *TMainForm1::createDocument()
     m_maximizeNextActive = false;   // a new window takes the state its opener gives it
     document->editor()->setColouring(SyntaxColouring);
     watchDocument(document);
+    document->editor()->setCompletion(CodeCompletion);
+    document->editor()->setProjectNames(m_projectNames);
     m_documents.append(document);
     MdiArea1->addSubWindow(document);
     document->show();

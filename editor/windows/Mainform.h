@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <memory>
 
 class QAction;
 class QDockWidget;
@@ -33,6 +34,7 @@ class KitOutputPane;
 class OutlinePane;
 class ProjectSession;
 class ReferencesPane;
+class ProjectNames;
 namespace kitoutput { struct Place; }
 namespace project { struct Place; }
 
@@ -196,6 +198,12 @@ public:
     // Reads the project again when DirHedPath names another base header.
     void followDirHedPath();
     void openProjectPlace(const project::Place &place);
+    // Completion while typing (MainformCompletion.cpp): the view menu's
+    // switch, and what the documents are offered of the project (the pages
+    // of the compiler header of DirHedPath unless another source is set).
+    QAction *CompletionView = nullptr;
+    void CompletionViewClick();
+    void setProjectNames(std::shared_ptr<const ProjectNames> names);
 
     // Command explorer (MainformExplorer.cpp)
     void Outline1Click();
@@ -233,6 +241,7 @@ private:
     void watchDocument(TChildForm1 *document);
     void showProjectPages(const QList<int> &pages);
     void showWholeProject();
+    void buildCompletion();
     TChildForm1 *createDocument();
     // The settings dialog's requests: its header editors, the tool bar's look.
     void connectSettingsDialog();
@@ -257,6 +266,7 @@ private:
     TSetForm1 *m_setForm = nullptr;
     TVeskHeaderSource1 *m_headerSource = nullptr;
     TVeskHeaderList1 *m_headerList = nullptr;
+    std::shared_ptr<const ProjectNames> m_projectNames;
     friend TMainForm1 *createForms();
 };
 

@@ -6,6 +6,7 @@
 #include "KitOutput.h"
 #include "Mainform.h"
 #include "OutlinePane.h"
+#include "ProjectNames.h"
 #include "ProjectSession.h"
 #include "ReferencesPane.h"
 #include "ScenarioEditor.h"
@@ -30,6 +31,24 @@ bool isDocumentOf(const TChildForm1 *document, const QString &path)
     const QString real = QFileInfo(path).canonicalFilePath();
     return !real.isEmpty() && QFileInfo(document->FilePath).canonicalFilePath() == real;
 }
+
+// What completion offers of the project: the functions of all its pages as
+// they were last scanned, beside the pages the names offered before list.
+class SessionNames : public ProjectNames
+{
+public:
+    SessionNames(const ProjectSession &session, std::shared_ptr<const ProjectNames> pages)
+        : m_session(session)
+        , m_pages(std::move(pages))
+    {
+    }
+    QStringList functionNames() const override { return m_session.index().functionNames(); }
+    QStringList pageNames() const override { return m_pages ? m_pages->pageNames() : QStringList(); }
+
+private:
+    const ProjectSession &m_session;
+    std::shared_ptr<const ProjectNames> m_pages;
+};
 
 } // namespace
 
@@ -92,6 +111,7 @@ void TMainForm1::buildProject()
         if (!Project->index().isProject())
             showWholeProject();
     });
+    setProjectNames(std::make_shared<SessionNames>(*Project, m_projectNames));
     // Every page is read once the window is up, not before it shows.
     QMetaObject::invokeMethod(this, [this] { Project->open(DirHedPath); }, Qt::QueuedConnection);
 }

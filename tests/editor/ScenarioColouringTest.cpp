@@ -15,16 +15,17 @@ using namespace scenariostyle;
 // One letter per style, so that a line's expected styles read under it.
 char letterOf(int style)
 {
-    static const char letters[StyleCount + 1] = ".cbmsLFAKnx";
+    static const char letters[] = ".cmsLFKunxvjrko$";
+    static_assert(sizeof letters == StyleCount + 1);
     return style >= 0 && style < StyleCount ? letters[style] : '?';
 }
 
 // The style letters of each character of cp932 text, as the document holds it.
-QString stylesOf(const QByteArray &cp932Text, bool inBlockComment = false)
+QString stylesOf(const QByteArray &cp932Text)
 {
     const QByteArray utf8 = cp932::decodeToUtf8(cp932Text);
     QByteArray styles(utf8.size(), '\0');
-    styleLines(utf8.constData(), std::size_t(utf8.size()), inBlockComment, styles.data());
+    styleLines(utf8.constData(), std::size_t(utf8.size()), scenario::ScanState(), styles.data());
     QString letters;
     for (qsizetype i = 0; i < utf8.size(); ++i)
         if ((uchar(utf8[i]) & 0xC0) != 0x80)   // the first byte of each character
@@ -32,6 +33,8 @@ QString stylesOf(const QByteArray &cp932Text, bool inBlockComment = false)
     return letters;
 }
 
+// The scanner's own table covers the language; these lines show each style
+// reaching the text area.
 TEST(ScenarioStyles, EachLineIsStyledStyleByStyle)
 {
     const struct
@@ -41,22 +44,16 @@ TEST(ScenarioStyles, EachLineIsStyledStyleByStyle)
     } cases[] = {
         {"; comment 'x'", "ccccccccccccc"},
         {"*start:", "LLLLLLL"},
-        {"  *場面_1: A:", "..LLLLLL.KK"},
-        {"**func a,b:", "FFFFFFFFFFF"},
-        {"a*b:", "...."},
-        {"'今日は;晴れ'A:", "mmmmmmmmKK"},
+        {"**func a,b:", "FFFFFF.vovo"},
+        {"'今日は;晴れ'A:", "mmmmmmmmKo"},
         {"\"file.bmp\" 'x", "ssssssssss.mm"},
-        {"!var:12! X 1:", "AAAAAAAA.K.n."},
-        {"!unclosed", "........."},
-        {"CB0,0,640,480,0:", "KKn.n.nnn.nnn.n."},
-        {"LL 0,1,2:", "KKKKKn.n."},
-        {"ZZ13,5:", "KKKKKn."},
-        {"grCopyStretch 1:", "KKKKKKKKKKKKK.n."},
-        {"mygrBlt 1:", "........n."},
-        {"dec var:", "KKK....."},
-        {"/* note */ G 2:", "bbbbbbbbbb.K.n."},
-        {"x /* open", "..bbbbbbb"},
-        {"\t~FS 1,2:", ".KKK.n.n."},
+        {"CF X+8,Y+8,W,H,C:", "KK.vonovonovovovo"},
+        {"!G:G*36+G/2!", "ovovonnovono"},
+        {"QQ 0x10:", "uu.nnnno"},
+        {"@L10: \\sub: ~f: &#x.adv:", "jjjjj.jjjjj.jjj.jjjjjjjj"},
+        {"\\0: %0: ~0,1:", "rrr.rrr.rrono"},
+        {"} else if {X:", "o.kkkk.kk.ovo"},
+        {"$L1$'はい'$", "$$$$mmmm$"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
@@ -69,21 +66,7 @@ TEST(ScenarioStyles, InvalidBytesAreMarkedWhereverTheyStand)
     // 0x81 before a quote is no character; 0xFF never is one.
     EXPECT_EQ(stylesOf("'\x82\xa0\x81'"), QStringLiteral("mmxm"));
     EXPECT_EQ(stylesOf("; \xff"), QStringLiteral("ccx"));
-    EXPECT_EQ(stylesOf("\xff" "A:"), QStringLiteral("xKK"));
-}
-
-TEST(ScenarioStyles, ABlockCommentRunsOverLinesAndItsBreaksCarryTheState)
-{
-    const QByteArray text = "x /* a\r\nb */ A:\nc /*\rd";
-    EXPECT_EQ(stylesOf(text), QStringLiteral("..bbbbbbbbbb.KK...bbbb"));
-    // Styled in two passes, the second told where the first ended.
-    const QByteArray utf8 = cp932::decodeToUtf8(text);
-    QByteArray styles(utf8.size(), '\0');
-    const qsizetype second = utf8.indexOf('\n') + 1;
-    EXPECT_TRUE(styleLines(utf8.constData(), std::size_t(second), false, styles.data()));
-    EXPECT_TRUE(styleLines(utf8.constData() + second, std::size_t(utf8.size() - second), true, styles.data() + second));
-    EXPECT_EQ(styles[second], BlockComment);
-    EXPECT_EQ(styles[utf8.indexOf('A')], Command);
+    EXPECT_EQ(stylesOf("\xff" "A:"), QStringLiteral("xKo"));
 }
 
 class ColouringTest : public MainWindowTest
@@ -96,7 +79,7 @@ QByteArray largeScenario()
     QByteArray bytes;
     for (int i = 0; bytes.size() < (1 << 20); ++i)
         bytes += cp932::encode(QStringLiteral("*l%1: '場面の文章 \x01'\r\n").arg(i)) + "\x81\r\n";
-    return bytes + "*last: A:\r\n";
+    return bytes + "CF 0,\r\nW,H:\r\n*last: A:\r\n";
 }
 
 TEST_F(ColouringTest, OnlyWhatIsShownAndBeforeItIsStyledAndNoByteChanges)
@@ -116,6 +99,9 @@ TEST_F(ColouringTest, OnlyWhatIsShownAndBeforeItIsStyledAndNoByteChanges)
     editor->repaint();
     EXPECT_EQ(editor->styleAt(editor->length() - 4), Command);
     EXPECT_EQ(editor->bytes(), bytes);
+    // The values of a command go on over its line break, whichever pass of
+    // the lexer styles the next line: "H" there is a name, no command.
+    EXPECT_EQ(editor->styleAt(editor->length() - 15), Variable);
 
     form.ColouringView->trigger();
     EXPECT_FALSE(editor->colouring());

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Kinds.h"
+
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 // The scanner of the scenario language: one walk over the text, as the
@@ -10,32 +11,6 @@
 // double-byte character whose second byte is "\" or "|" is one character),
 // never stops on a half-typed line and takes up again at the next statement.
 namespace scenario {
-
-// How the bytes of a text form characters. Files on disk are code page 932;
-// the editor's document holds the UTF-8 that the codec made of them, whose
-// placeholders (U+10FE00 + byte) stand for bytes that were no character.
-enum class Encoding : std::uint8_t { ShiftJis, Utf8 };
-
-// What a stretch of text is, for colouring.
-enum class Token : std::uint8_t {
-    Blank,              // blanks, tabs, line breaks
-    Comment,            // "; …", "// …", "/* … */"
-    Command,            // a command word the catalogue knows: "CF", "grBlt", "~FS", "A"
-    UnknownCommand,     // a word at a statement's beginning the catalogue does not know
-    Variable,           // a name inside arguments and expressions: "X", "D01", "GAMEDIR"
-    Number,             // "640", "0x10"
-    String,             // "\"run.exe\"", with its quotes
-    Message,            // "'こんにちは'", with its quotes; unquoted double-byte text too
-    LabelDefinition,    // "*name:"
-    FunctionDefinition, // "**name" (its parameters are variables)
-    Jump,               // jumps and calls: "@l:", "\l:", "~f", "&#x.adv:", "%#x.adv:"
-    Return,             // "\0:", "%0:", "~0"
-    Keyword,            // "const" (and its type word), "if", "else"
-    Operator,           // operators and punctuation: "+", ",", ":", "!", "{", "}", "<", ">", "]"
-    MenuItem,           // "$label$" and the closing "$" of a menu item
-    Invalid,            // a byte that is no character (or its placeholder)
-    Count
-};
 
 // Where the scanner stands between two characters: enough to resume at a
 // line start. Packs into an int, so that a text widget can keep one per line.

@@ -30,10 +30,15 @@ struct Collect : SymbolSink
 
 void scanSymbols(std::string_view text, Encoding encoding, SymbolSink &sink)
 {
+    scanSymbols(text, ScanState(), encoding, sink);
+}
+
+ScanState scanSymbols(std::string_view text, const ScanState &from, Encoding encoding, SymbolSink &sink)
+{
     ToSymbolSink to;
     to.text = text;
     to.sink = &sink;
-    walk::Walker<ToSymbolSink>(text, ScanState().toInt(), encoding, to).run();
+    return ScanState::fromInt(walk::Walker<ToSymbolSink>(text, from.toInt(), encoding, to).run());
 }
 
 std::vector<Symbol> symbols(std::string_view text, Encoding encoding)

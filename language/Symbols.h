@@ -10,21 +10,6 @@
 // The names a text defines and uses, for the outline, navigation and checks.
 namespace scenario {
 
-enum class SymbolKind : std::uint8_t {
-    LabelDefinition,     // *name:
-    FunctionDefinition,  // **name p1, p2:
-    FunctionParameter,   // p1, p2 of a function definition
-    ConstantDefinition,  // C1 of "const word C1 = 1:"
-    LabelJump,           // @name:
-    LabelCall,           // \name:
-    MenuJump,            // $name$ of a menu item
-    FunctionCall,        // ~name (a "~" word the catalogue does not know)
-    PageJump,            // &#file.adv:
-    PageCall,            // %#file.adv:
-    Variable,            // a variable or constant used in arguments and expressions
-    CommandWord,         // a command word at a statement's beginning, known or not
-};
-
 struct Symbol
 {
     SymbolKind kind;
@@ -54,5 +39,9 @@ public:
                         int commandNumber) = 0;
 };
 void scanSymbols(std::string_view text, Encoding encoding, SymbolSink &sink);
+// The same over a text that begins in state from (lines then count from the
+// text's start); returns the state at its end, so that a text can be walked
+// in pieces cut at line starts.
+ScanState scanSymbols(std::string_view text, const ScanState &from, Encoding encoding, SymbolSink &sink);
 
 } // namespace scenario

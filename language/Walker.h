@@ -5,8 +5,7 @@
 // so that the walk stays as quick as a plain loop.
 
 #include "Catalogue.h"
-#include "Scanner.h"
-#include "Symbols.h"
+#include "Kinds.h"
 
 #include <cstring>
 #include <string_view>

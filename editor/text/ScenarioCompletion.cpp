@@ -268,9 +268,23 @@ QStringList ScenarioCompletion::documentNames(bool functions, long wordStart)
         }
     } names;
     names.wanted = functions ? scenario::SymbolKind::FunctionDefinition : scenario::SymbolKind::LabelDefinition;
-    const long length = m_text->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    const auto *text = static_cast<const char *>(m_text->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    scenario::scanSymbols(std::string_view(text, std::size_t(length)), scenario::Encoding::Utf8, names);
+    // In two pieces cut at the line being typed in, where the widget's gap
+    // lies: asking for all of the text at once would move everything after
+    // it.
+    const auto send = [this](unsigned int message, unsigned long wParam = 0, long lParam = 0) {
+        return m_text->SendScintilla(message, wParam, lParam);
+    };
+    const long length = send(QsciScintillaBase::SCI_GETLENGTH);
+    const long cut = send(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                          static_cast<unsigned long>(send(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                                          static_cast<unsigned long>(wordStart))));
+    scenario::ScanState state;
+    for (const auto &[from, to] : {std::pair{0L, cut}, std::pair{cut, length}}) {
+        const auto *text = reinterpret_cast<const char *>(
+            send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+        state = scenario::scanSymbols(std::string_view(text, std::size_t(to - from)), state,
+                                      scenario::Encoding::Utf8, names);
+    }
     m_cachedNames.clear();
     for (std::string_view name : names.found)
         m_cachedNames.append(QString::fromUtf8(name.data(), qsizetype(name.size())));

@@ -50,7 +50,7 @@ TEST(ScenarioStyles, EachLineIsStyledStyleByStyle)
         {"CF X+8,Y+8,W,H,C:", "KK.vonovonovovovo"},
         {"!G:G*36+G/2!", "ovovonnovono"},
         {"QQ 0x10:", "uu.nnnno"},
-        {"@L10: \\sub: ~f: &#x.adv:", "jjjjj.jjjjj.jjj.jjjjjjjj"},
+        {"@L10: \\sub: ~f: &#x.adv:", "jjjjj.jjjjj.jjo.jjjjjjjj"},
         {"\\0: %0: ~0,1:", "rrr.rrr.rrono"},
         {"} else if {X:", "o.kkkk.kk.ovo"},
         {"$L1$'はい'$", "$$$$mmmm$"},

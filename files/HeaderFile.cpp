@@ -83,6 +83,24 @@ QStringList compilerHeaderLines(const QStringList &entries)
     return QStringList{QStringLiteral("#SYSTEM35")} + entries;
 }
 
+QStringList compilerHeaderEntries(const QStringList &lines)
+{
+    const QString adv = QStringLiteral(".adv");
+    QStringList entries;
+    for (const QString &line : lines) {
+        if (line == QLatin1String("#SYSTEM35"))
+            continue;
+        if (line.isEmpty()) {
+            entries.append(QString());
+            continue;
+        }
+        const qsizetype at = line.indexOf(adv, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            entries.append(line.left(at + adv.size()));
+    }
+    return entries;
+}
+
 QStringList linkerHeaderLines(const QStringList &names)
 {
     QStringList lines;

@@ -43,6 +43,11 @@ QStringList dirHedLines(const DirHedFields &f);
 QStringList compilerHeaderLines(const QStringList &entries); // "#SYSTEM35", then the entries
 QStringList linkerHeaderLines(const QStringList &names);     // "1," + name; empty entries stay empty
 
+// The entries of a compiler header: every line but "#SYSTEM35"; an empty line
+// is an empty entry, a line naming a ".adv" file (any case) is cut after the
+// first ".adv", any other line is dropped. Entry k is page k of the scenario.
+QStringList compilerHeaderEntries(const QStringList &lines);
+
 // The archive name rule: when the three bytes before the last four (the
 // extension) are marker ("_SA", "_GA", "_MA", "_WA") without regard to case,
 // the path stays; otherwise its last four bytes give way to marker + ".ALD".

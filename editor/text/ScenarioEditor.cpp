@@ -262,6 +262,7 @@ ScenarioEditor::ScenarioEditor(QWidget *parent)
         m_text->SendScintilla(QsciScintillaBase::SCI_SETREPRESENTATION, placeholder.constData(),
                               shown.constData());
     }
+    setUpMarks();
     applyFont();
 }
 
@@ -294,6 +295,7 @@ void ScenarioEditor::applyPalette()
     m_text->setCaretForegroundColor(colours.color(QPalette::Text));
     if (m_lexer)
         m_lexer->applyLook(colours, m_text->font());
+    applyMarkColours();
 }
 
 void ScenarioEditor::changeEvent(QEvent *event)
@@ -323,6 +325,8 @@ void ScenarioEditor::setColouring(bool on)
 void ScenarioEditor::edited()
 {
     m_afterEdits->start();
+    m_sinceEdit.restart();
+    emit textEdited();
 }
 
 std::size_t ScenarioEditor::releaseUnusedMemory()
@@ -448,21 +452,7 @@ void ScenarioEditor::goToLine(int line, int column)
 {
     const long lines = m_text->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
     const long index = std::clamp<long>(line - 1, 0, lines - 1);
-    long position = m_text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(index));
-    const long lineEnd = m_text->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
-                                               static_cast<unsigned long>(index));
-    // Walk the characters, counting the bytes each takes in code page 932,
-    // until the column is reached; a column inside a character stops before it.
-    for (int bytes = 0; position < lineEnd;) {
-        const long next = m_text->SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER,
-                                                static_cast<unsigned long>(position));
-        const auto *character = reinterpret_cast<const char *>(m_text->SendScintilla(
-            QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), next - position));
-        bytes += int(cp932::encodeFromUtf8(QByteArray(character, next - position)).size());
-        if (bytes > column - 1)
-            break;
-        position = next;
-    }
+    const long position = positionOfColumn(index, column);
     m_text->SendScintilla(QsciScintillaBase::SCI_ENSUREVISIBLEENFORCEPOLICY, static_cast<unsigned long>(index));
     m_text->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(position));
 }

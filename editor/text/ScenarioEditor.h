@@ -1,12 +1,16 @@
 #pragma once
 
 #include "LargeBlocks.h"
+#include "TextMark.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 class ProjectNames;
 class QsciScintilla;
@@ -111,9 +115,22 @@ public:
     // itself a while after edits, which move those zeros about.
     std::size_t releaseUnusedMemory();
 
+    // Check marks, drawn under the text; resting the mouse on one shows its
+    // reason. Edits carry them along until the next call replaces them all;
+    // while the author types, new marks wait until the typing pauses.
+    void setMarks(const QList<TextMark> &marks);
+    QList<TextMark> marks() const { return m_marks; }
+    // The reason of the mark at a position (in characters), "" for none.
+    QString markReasonAt(int position) const;
+    // The caret's line (from 1) and column (from 1, in bytes of the line's
+    // code page 932 form).
+    std::pair<int, int> caretLineAndColumn() const;
+
 signals:
     // A right click (or the menu key) asks for the context menu here.
     void contextMenuRequested(const QPoint &globalPosition);
+    // The text was or is about to be changed by the user or an edit command.
+    void textEdited();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -122,6 +139,16 @@ private:
     void applyFont();
     void applyPalette();
     void edited();
+    void setUpMarks();
+    void applyMarkColours();
+    // The position of a column (as goToLine counts it) in a line (from 0).
+    long positionOfColumn(long lineIndex, int column) const;
+    QString markReasonAtByte(long position) const;
+    void showMarks();
+    QList<TextMark> m_marks;
+    QList<TextMark> m_waitingMarks;
+    QTimer *m_marksPause = nullptr;
+    QElapsedTimer m_sinceEdit;
     largeblocks::KeptBlocks m_blocks;
     QTimer *m_afterEdits;
     QsciScintilla *m_text;

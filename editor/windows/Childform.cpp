@@ -32,6 +32,10 @@ TChildForm1::TChildForm1(QWidget *parent)
     menu->addAction(QStringLiteral("切り取り(&C)"), this, &TChildForm1::cutRequested);
     menu->addAction(QStringLiteral("コピー(&P)"), this, &TChildForm1::copyRequested);
     menu->addAction(QStringLiteral("貼り付け(&V)"), this, &TChildForm1::pasteRequested);
+    menu->addSeparator();
+    // The keys are the main window's; the menu only names them.
+    menu->addAction(QStringLiteral("定義へ移動(&D)\tF12"), this, &TChildForm1::definitionRequested);
+    menu->addAction(QStringLiteral("参照を検索(&R)\tShift+F12"), this, &TChildForm1::referencesRequested);
     connect(m_editor, &ScenarioEditor::contextMenuRequested, menu,
             [menu](const QPoint &at) { menu->popup(at); });
 }
@@ -51,6 +55,7 @@ void TChildForm1::loadFile(const QString &path, const QByteArray &bytes)
     m_editor->setBytes(bytes);
     setWindowTitle(path);
     FilePath = path;
+    emit fileLoadedOrSaved(this);
 }
 
 void TChildForm1::Save1Click()
@@ -63,6 +68,7 @@ void TChildForm1::Save1Click()
     ConfirmClearReadOnly(FilePath);
     atomicfile::replace(FilePath, m_editor->bytes());
     m_editor->markSaved();
+    emit fileLoadedOrSaved(this);
 }
 
 bool TChildForm1::Saveas1Click()

@@ -54,6 +54,11 @@ signals:
     void cutRequested();
     void copyRequested();
     void pasteRequested();
+    // The items that go to the name under the caret: its definition, its uses.
+    void definitionRequested();
+    void referencesRequested();
+    // The document now holds a file's text: it was loaded, or saved to it.
+    void fileLoadedOrSaved(TChildForm1 *document);
     // The window's own close was asked for, before its save question.
     void closeRequested();
     // The window closed or is being destroyed: it is no document any more.

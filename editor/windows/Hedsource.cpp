@@ -19,20 +19,7 @@ namespace sourcelist {
 
 QStringList entriesOf(const QStringList &compilerHeaderLines)
 {
-    const QString adv = QStringLiteral(".adv");
-    QStringList entries;
-    for (const QString &line : compilerHeaderLines) {
-        if (line == QLatin1String("#SYSTEM35"))
-            continue;
-        if (line.isEmpty()) {
-            entries.append(QString());
-            continue;
-        }
-        const qsizetype at = line.indexOf(adv, 0, Qt::CaseInsensitive);
-        if (at >= 0)
-            entries.append(line.left(at + adv.size()));
-    }
-    return entries;
+    return header::compilerHeaderEntries(compilerHeaderLines);
 }
 
 QStringList scenarioFilesIn(const QString &folder)

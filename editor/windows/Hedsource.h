@@ -64,9 +64,7 @@ private:
 // The rules of the two lists and the two headers, without a window.
 namespace sourcelist {
 
-// The entries of a compiler header: every line but "#SYSTEM35"; an empty line
-// is an empty entry, a line naming a ".adv" file (any case) is cut after the
-// first ".adv", any other line is dropped.
+// The entries of a compiler header (header::compilerHeaderEntries).
 QStringList entriesOf(const QStringList &compilerHeaderLines);
 
 // The scenario sources ("*.adv", any case) of a folder, without hidden files,

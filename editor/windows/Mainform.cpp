@@ -69,6 +69,7 @@ TMainForm1::TMainForm1(QWidget *parent)
     buildPanels();
     buildKitOutput();
     buildCompletion();
+    buildProject();
 
     m_findDialog = new FindDialog(this);
     m_replaceDialog = new ReplaceDialog(this);
@@ -83,7 +84,7 @@ TMainForm1::TMainForm1(QWidget *parent)
     applyFlatToolBar();
     setAcceptDrops(true);
     // Until the rules first run, everything they govern is off.
-    for (QAction *action : {Undo1, Cut1, Copy1, Paste1, Find1, Replace1})
+    for (QAction *action : {Undo1, Cut1, Copy1, Paste1, Find1, Replace1, GoToDefinition1, FindReferences1})
         action->setEnabled(false);
     for (QToolButton *button : {ToolButton12, ToolButton13, ToolButton14, ToolButton15})
         button->defaultAction()->setEnabled(false);
@@ -385,6 +386,7 @@ TChildForm1 *TMainForm1::createDocument()
     connect(document, &TChildForm1::gone, this, &TMainForm1::forgetDocument);
     m_maximizeNextActive = false;   // a new window takes the state its opener gives it
     document->editor()->setColouring(SyntaxColouring);
+    watchDocument(document);
     document->editor()->setCompletion(CodeCompletion);
     document->editor()->setProjectNames(m_projectNames);
     m_documents.append(document);
@@ -441,7 +443,7 @@ void TMainForm1::openCommandLineFiles(const QStringList &paths)
 void TMainForm1::Timer1Timer()
 {
     const bool anyDocument = ChildForm1() != nullptr;
-    for (QAction *action : {Undo1, Cut1, Copy1, Paste1, Find1, Replace1})
+    for (QAction *action : {Undo1, Cut1, Copy1, Paste1, Find1, Replace1, GoToDefinition1, FindReferences1})
         action->setEnabled(anyDocument);
     ToolButton12->defaultAction()->setEnabled(!CompilerPath.isEmpty());
     ToolButton13->defaultAction()->setEnabled(!LinkerPath.isEmpty());
@@ -676,6 +678,7 @@ void TMainForm1::Tile2Click()
 void TMainForm1::P1Click()
 {
     ui::seam().showModal(*m_setForm);
+    followDirHedPath();
 }
 
 void TMainForm1::connectSettingsDialog()

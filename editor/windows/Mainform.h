@@ -31,8 +31,12 @@ class TVeskHeaderSource1;
 class FindDialog;
 class ReplaceDialog;
 class KitOutputPane;
+class OutlinePane;
+class ProjectSession;
+class ReferencesPane;
 class ProjectNames;
 namespace kitoutput { struct Place; }
+namespace project { struct Place; }
 
 // The editor's frame: menus, tool bar, command explorer, help pane and the
 // area the document windows live in. It holds the settings values that the
@@ -118,6 +122,15 @@ public:
     QAction *KitOutputView = nullptr, *ColouringView = nullptr;
     QAction *NextPlace1 = nullptr, *PreviousPlace1 = nullptr;   // F4, Shift+F4
 
+    // The project's outline band at the right, the references band at the
+    // bottom, and the items that go to a name's definition and its uses.
+    QDockWidget *OutlineBand = nullptr, *ReferencesBand = nullptr;
+    OutlinePane *Outline = nullptr;
+    ReferencesPane *References = nullptr;
+    ProjectSession *Project = nullptr;
+    QAction *OutlineView = nullptr;
+    QAction *GoToDefinition1 = nullptr, *FindReferences1 = nullptr;   // F12, Shift+F12
+
     // Tool buttons; each runs the QAction it shows (ToolButtonN->defaultAction()),
     // shared with the menu item of the same command where there is one.
     QToolButton *ToolButton1 = nullptr, *ToolButton2 = nullptr, *ToolButton3 = nullptr,
@@ -183,6 +196,12 @@ public:
     // caret there. Throws Error, with no window left, when it cannot be read.
     void openPlace(const kitoutput::Place &place);
 
+    // Outline, navigation and checks (MainformProject.cpp)
+    void GoToDefinition1Click();
+    void FindReferences1Click();
+    // Reads the project again when DirHedPath names another base header.
+    void followDirHedPath();
+    void openProjectPlace(const project::Place &place);
     // Completion while typing (MainformCompletion.cpp): the view menu's
     // switch, and what the documents are offered of the project (the pages
     // of the compiler header of DirHedPath unless another source is set).
@@ -220,6 +239,12 @@ private:
     void buildToolBar();
     void buildPanels();
     void buildKitOutput();
+    void buildProject();
+    // Keeps the project told of the document's text and the document of its
+    // findings.
+    void watchDocument(TChildForm1 *document);
+    void showProjectPages(const QList<int> &pages);
+    void showWholeProject();
     void buildCompletion();
     TChildForm1 *createDocument();
     // The settings dialog's requests: its header editors, the tool bar's look.

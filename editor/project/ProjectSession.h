@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ProjectIndex.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSet>
+
+class QFileSystemWatcher;
+class QTimer;
+
+// The project the editor works in, kept up to date as the author types: the
+// base header names the compiler header, whose pages are read and scanned
+// once; afterwards a page is scanned again only when it changed (an edit in
+// its document, after a short pause that grows with what a scan costs, or its
+// file, base header or compiler header on disk). Without a base header, or
+// with one that cannot be read, the open documents stand alone.
+class ProjectSession : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ProjectSession(project::TextSource source, QObject *parent = nullptr);
+
+    // Reads the project of this base header ("" for none) and scans its pages.
+    void open(const QString &baseHeaderPath);
+    QString baseHeaderPath() const { return m_baseHeader; }
+    // Why there is no project although a base header was named, "" otherwise.
+    QString note() const { return m_note; }
+
+    project::ProjectIndex &index() { return m_index; }
+    const project::ProjectIndex &index() const { return m_index; }
+    // The project's pages first, then documents outside it; the outline
+    // shows the first projectPageCount().
+    int projectPageCount() const { return m_index.projectPageCount(); }
+    // The page of an open document, added as a document alone when the
+    // project has no such page.
+    int pageFor(const QString &path, const QString &title);
+
+    // The text of this file changed (its document was edited, opened,
+    // closed or saved): it is scanned again after the pause.
+    void textChanged(const QString &path);
+    // Scans what waits at once (the pause elapsed, or a test or bench).
+    void flush();
+    // How long the pause is now, in milliseconds.
+    int pauseMs() const;
+
+signals:
+    // The project was read again: every page may differ.
+    void reset();
+    // These pages were scanned again, or their findings changed.
+    void pagesChanged(const QList<int> &pages);
+
+private:
+    void watchFiles(const QStringList &paths);
+    void fileChangedOnDisk(const QString &path);
+
+    project::ProjectIndex m_index;
+    QString m_baseHeader;
+    QString m_compilerHeader;
+    QString m_note;
+    QSet<QString> m_waiting;   // paths whose text changed since the last scan
+    QTimer *m_pause;
+    qint64 m_lastCostMs = 0;
+    QFileSystemWatcher *m_watcher;
+};

@@ -46,8 +46,12 @@ bool hasPmHeader(ByteView head);
 // a file of zeros passes too; callers also look at the file name.
 bool hasLegacyHeader(ByteView head);
 
-// Throws BrokenData.
+// Throws BrokenData. The two steps of each (see Picture.h) and the whole.
+Picture shape(ByteView file);
+void decodeOnto(ByteView file, const Canvas &canvas);
 Picture decode(ByteView file);
+Picture shapeLegacy(ByteView file);
+void decodeLegacyOnto(ByteView file, const Canvas &canvas);
 Picture decodeLegacy(ByteView file);
 
 // Pictures to write (header version 1): each side 1 … kMaxSide.

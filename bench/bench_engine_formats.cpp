@@ -160,10 +160,10 @@ Timing time(int runs, const std::function<void()> &job)
     return {ms.front(), ms[ms.size() / 2], cpu};
 }
 
-// One run of a program, waited for alone so that its own resources are
-// known: wall and processor time in ms, peak resident memory in KiB, minor
-// page faults. With noSync, the flushes to disk are left out (through the
-// bench's preloaded library that makes them return at once).
+// One run of a program: wall and processor time in ms, peak resident
+// memory in KiB, minor page faults. The bench's probe, preloaded, tells the
+// peak (which wait4 would give with this process's own before exec) and,
+// with noSync, leaves the flushes to disk out.
 struct ChildRun
 {
     double wall, cpu;
@@ -179,16 +179,20 @@ ChildRun runChild(const QStringList &arguments, bool noSync = false)
     for (QByteArray &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    static const QByteArray peakFile = QDir::tempPath().toLocal8Bit() + "/bench-peak-" + QByteArray::number(getpid());
     std::vector<QByteArray> env;
     for (char **e = environ; *e; ++e)
-        if (!QByteArray(*e).startsWith("LD_PRELOAD="))
+        if (!QByteArray(*e).startsWith("LD_PRELOAD=") && !QByteArray(*e).startsWith("BENCH_"))
             env.emplace_back(*e);
+    env.push_back("LD_PRELOAD=" BENCH_PROBE);
+    env.push_back("BENCH_PEAK_FILE=" + peakFile);
     if (noSync)
-        env.push_back("LD_PRELOAD=" NOSYNC_LIBRARY);
+        env.push_back("BENCH_NO_SYNC=1");
     std::vector<char *> envp;
     for (QByteArray &e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
+    QFile::remove(QString::fromLocal8Bit(peakFile));
     QElapsedTimer t;
     t.start();
     pid_t pid = 0;
@@ -200,7 +204,9 @@ ChildRun runChild(const QStringList &arguments, bool noSync = false)
     const double wall = double(t.nsecsElapsed()) / 1e6;
     const double cpu = double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3
                        + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
-    return {wall, cpu, r.ru_maxrss, r.ru_minflt, status};
+    QFile peak(QString::fromLocal8Bit(peakFile));
+    const long residentKb = peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toLong() : -1;
+    return {wall, cpu, residentKb, r.ru_minflt, status};
 }
 
 // Best and median wall, best processor time, and the largest resident

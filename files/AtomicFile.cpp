@@ -184,21 +184,21 @@ public:
     explicit BufferedFile(int fd) : m_fd(fd) { m_buffer.reserve(kBufferSize); }
     void put(QByteArrayView bytes)
     {
-        if (m_buffer.size() + bytes.size() > kBufferSize)
+        if (m_buffer.size() + size_t(bytes.size()) > kBufferSize)
             flush();
-        if (bytes.size() >= kBufferSize)
+        if (size_t(bytes.size()) >= kBufferSize)
             check(writeWhole(m_fd, bytes));
         else
-            m_buffer.append(bytes);
+            m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
     }
     void flush()
     {
-        check(writeWhole(m_fd, m_buffer));
-        m_buffer.clear();
+        check(writeWhole(m_fd, QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size()))));
+        m_buffer.clear(); // keeps its memory for the next pieces
     }
 
 private:
-    static constexpr qsizetype kBufferSize = 1 << 20;
+    static constexpr size_t kBufferSize = 1 << 20;
     static void check(int error)
     {
         if (error)
@@ -206,7 +206,7 @@ private:
     }
 
     int m_fd;
-    QByteArray m_buffer;
+    std::vector<char> m_buffer;
 };
 
 // Writes the contents to the copy: the bytes, or what write puts. Returns

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <fcntl.h>
@@ -92,24 +93,8 @@ Entry parseEntry(const QString &file, int line, const QString &text)
 
 // A member's file as it was found: the volumes are laid out from its size,
 // and its bytes are read when the volume is written.
-struct MemberFile
-{
-    QString path;
-    int line = 0; // of the linker header
-};
-
-struct stat fileStatus(const QString &path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        throw Error::cannotRead(path, errno);
-    if (!S_ISREG(st.st_mode))
-        throw Error::cannotRead(path, EISDIR);
-    return st;
-}
-
 // The file as named when it is there (nearly always), else the one whose
-// name differs only in letter case.
+// name differs only in letter case; empty when there is neither.
 QString findFile(const QString &wanted)
 {
     struct stat st;
@@ -119,8 +104,68 @@ QString findFile(const QString &wanted)
     return QFileInfo::exists(found) ? found : QString();
 }
 
+// A member's file as it was found: the volumes are laid out from its size,
+// and its bytes are read when the volume is written.
+struct MemberFile
+{
+    QString path;      // for messages
+    QByteArray native; // to open it by in the objects' folder
+    int line = 0;      // of the linker header
+};
+
+// The objects' folder, opened once: members are found and read by their
+// names in it, which spares the system looking up the whole path each time.
+class ObjectFolder
+{
+public:
+    explicit ObjectFolder(const QString &folder)
+        : m_folder(folders::withSeparator(folder))
+        , m_fd(::open(QFile::encodeName(m_folder.isEmpty() ? QStringLiteral(".") : m_folder).constData(),
+                      O_PATH | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~ObjectFolder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ObjectFolder(const ObjectFolder &) = delete;
+    ObjectFolder &operator=(const ObjectFolder &) = delete;
+
+    QString pathOf(const QString &name) const { return m_folder + name; }
+
+    // The file `name`, or the one whose name differs only in letter case,
+    // with its status; nullopt when there is neither. Throws Error when it is
+    // no file or cannot be looked at.
+    std::optional<MemberFile> find(const QString &name, struct stat &status) const
+    {
+        MemberFile file{pathOf(name), QFile::encodeName(m_fd >= 0 ? name : pathOf(name)), 0};
+        if (::fstatat(folder(), file.native.constData(), &status, 0) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR)
+                throw Error::cannotRead(file.path, errno);
+            const QString found = findFile(file.path);
+            if (found.isEmpty())
+                return std::nullopt;
+            file = {found, QFile::encodeName(QFileInfo(found).absoluteFilePath()), 0};
+            if (::stat(file.native.constData(), &status) != 0)
+                throw Error::cannotRead(file.path, errno);
+        }
+        if (!S_ISREG(status.st_mode))
+            throw Error::cannotRead(file.path, EISDIR);
+        return file;
+    }
+
+    int open(const MemberFile &file) const { return ::openat(folder(), file.native.constData(), O_RDONLY | O_CLOEXEC); }
+
+private:
+    int folder() const { return m_fd >= 0 ? m_fd : AT_FDCWD; }
+
+    QString m_folder;
+    int m_fd;
+};
+
 engine::ald::MemberToWrite findMember(const QString &file, int line, const Entry &entry,
-                                      const QString &objectFolder, MemberFile &found)
+                                      const ObjectFolder &objects, MemberFile &found)
 {
     engine::ald::MemberToWrite m;
     m.volume = entry.volume;
@@ -130,17 +175,19 @@ engine::ald::MemberToWrite findMember(const QString &file, int line, const Entry
                       QStringLiteral("ファイル名が長すぎます（%1 バイトまで）: %2")
                           .arg(kMaxNameBytes)
                           .arg(folders::fileNameOf(entry.name)));
-    const QString wanted = folders::withSeparator(objectFolder) + entry.name;
-    found = {findFile(wanted), line};
-    if (found.path.isEmpty())
-        throw failure(file, line, QStringLiteral("ファイル \"%1\" がありません").arg(wanted));
+    struct stat status;
+    std::optional<MemberFile> member;
     try {
-        const struct stat st = fileStatus(found.path);
-        m.data = {nullptr, size_t(st.st_size)};
-        m.modified = st.st_mtim.tv_sec;
+        member = objects.find(entry.name, status);
     } catch (const Error &e) {
         throw failure(file, line, e.text());
     }
+    if (!member)
+        throw failure(file, line, QStringLiteral("ファイル \"%1\" がありません").arg(objects.pathOf(entry.name)));
+    found = *member;
+    found.line = line;
+    m.data = {nullptr, size_t(status.st_size)};
+    m.modified = status.st_mtim.tv_sec;
     return m;
 }
 
@@ -150,8 +197,10 @@ engine::ald::MemberToWrite findMember(const QString &file, int line, const Entry
 class MemberReader
 {
 public:
-    MemberReader(const QString &linkerHeader, const engine::ald::Links &links, const std::vector<MemberFile> &files)
+    MemberReader(const QString &linkerHeader, const ObjectFolder &objects, const engine::ald::Links &links,
+                 const std::vector<MemberFile> &files)
         : m_linkerHeader(linkerHeader)
+        , m_objects(objects)
     {
         for (size_t i = 0; i < links.size(); ++i)
             if (links[i])
@@ -162,7 +211,7 @@ public:
     {
         const MemberFile &file = m_files.at(&member);
         try {
-            read(file.path, member.data.size);
+            read(file, member.data.size);
         } catch (const Error &e) {
             throw failure(m_linkerHeader, file.line, e.text());
         }
@@ -170,34 +219,39 @@ public:
     }
 
 private:
-    void read(const QString &path, size_t size)
+    void read(const MemberFile &file, size_t size)
     {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = m_objects.open(file);
         if (fd < 0)
-            throw Error::cannotRead(path, errno);
+            throw Error::cannotRead(file.path, errno);
         if (m_buffer.size() < size + 1)
             m_buffer.resize(size + 1);
         size_t got = 0;
         int error = 0;
-        // One byte more than the size shows whether the file grew.
-        while (got <= size) {
-            const ssize_t n = ::read(fd, m_buffer.data() + got, size + 1 - got);
+        // One byte more than the size is asked for, to see whether the file
+        // grew; a file's read returns less than asked only at its end.
+        for (;;) {
+            const size_t wanted = size + 1 - got;
+            const ssize_t n = ::read(fd, m_buffer.data() + got, wanted);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0) {
-                error = n < 0 ? errno : 0;
+            if (n < 0)
+                error = errno;
+            if (n <= 0)
                 break;
-            }
             got += size_t(n);
+            if (size_t(n) < wanted || got > size)
+                break;
         }
         ::close(fd);
         if (error)
-            throw Error::cannotRead(path, error);
+            throw Error::cannotRead(file.path, error);
         if (got != size)
-            throw Error(QStringLiteral("ファイル \"%1\" がリンクの間に変わりました").arg(path));
+            throw Error(QStringLiteral("ファイル \"%1\" がリンクの間に変わりました").arg(file.path));
     }
 
     QString m_linkerHeader;
+    const ObjectFolder &m_objects;
     std::unordered_map<const engine::ald::MemberToWrite *, MemberFile> m_files;
     std::vector<uint8_t> m_buffer;
 };
@@ -222,13 +276,14 @@ QStringList link(const QString &baseHeaderPath)
                       QStringLiteral("リンク番号は %1 までです").arg(kMaxLinks));
 
     engine::ald::Links links(size_t(lines.size()));
+    const ObjectFolder objects(block.objectFolder);
     std::vector<MemberFile> files(size_t(lines.size()));
     std::set<int> volumes;
     for (int i = 0; i < lines.size(); ++i) {
         if (lines.at(i).isEmpty())
             continue;
         const Entry entry = parseEntry(linkerHeader, i + 1, lines.at(i));
-        links[size_t(i)] = findMember(linkerHeader, i + 1, entry, block.objectFolder, files[size_t(i)]);
+        links[size_t(i)] = findMember(linkerHeader, i + 1, entry, objects, files[size_t(i)]);
         volumes.insert(entry.volume);
     }
     if (volumes.empty())
@@ -252,7 +307,7 @@ QStringList link(const QString &baseHeaderPath)
             throw Error(QStringLiteral("アーカイブのボリューム %1 が大きすぎます（4 GiB まで）").arg(volume));
         }
     }
-    MemberReader reader(linkerHeader, links, files);
+    MemberReader reader(linkerHeader, objects, links, files);
     const auto putData = [&reader](const engine::ald::MemberToWrite &member, const engine::ald::Put &put) {
         reader.put(member, put);
     };

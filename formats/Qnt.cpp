@@ -1,6 +1,7 @@
 #include "Qnt.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <zlib.h>
 
@@ -61,29 +62,37 @@ std::unique_ptr<uint8_t[]> inflateStream(ByteView stream, uint64_t minSize, uint
     return out;
 }
 
-// Undoes the prediction of one channel onto the canvas: each sample is its
-// pixel's prediction (the first as it is; along the top row the left
-// neighbour, down the first column the upper one, elsewhere their mean)
-// less the pixel. samplesOf(y) gives row y's samples, `step` bytes apart;
-// the channel is byte `channel` of pixels `channels` bytes wide.
-template<typename Samples>
-void rebuildOnto(Samples samplesOf, size_t step, int width, int height, const Canvas &canvas, int channel,
-                 int channels)
+// Undoes the prediction of N channels onto the canvas, side by side: each
+// sample is its pixel's prediction (the first as it is; along the top row
+// the left neighbour, down the first column the upper one, elsewhere their
+// mean) less the pixel. samplesOf(y, k) gives row y's samples of channel k,
+// `step` bytes apart; channel k is byte at[k] of pixels `channels` bytes wide.
+template<size_t N, typename Samples>
+void rebuildOnto(Samples samplesOf, size_t step, int width, int height, const Canvas &canvas,
+                 const std::array<int, N> &at, int channels)
 {
     const size_t w = size_t(width), c = size_t(channels);
     for (int y = 0; y < height; ++y) {
-        const uint8_t *s = samplesOf(y);
-        uint8_t *out = canvas.row(y) + channel;
-        if (y == 0) {
-            out[0] = s[0];
+        std::array<const uint8_t *, N> s;
+        for (size_t k = 0; k < N; ++k)
+            s[k] = samplesOf(y, k);
+        uint8_t *out = canvas.row(y);
+        const uint8_t *up = y > 0 ? canvas.row(y - 1) : nullptr;
+        if (!up) {
+            for (size_t k = 0; k < N; ++k)
+                out[at[k]] = s[k][0];
             for (size_t x = 1; x < w; ++x)
-                out[x * c] = uint8_t(out[(x - 1) * c] - s[x * step]);
+                for (size_t k = 0; k < N; ++k)
+                    out[x * c + size_t(at[k])] = uint8_t(out[(x - 1) * c + size_t(at[k])] - s[k][x * step]);
             continue;
         }
-        const uint8_t *up = canvas.row(y - 1) + channel;
-        out[0] = uint8_t(up[0] - s[0]);
+        for (size_t k = 0; k < N; ++k)
+            out[at[k]] = uint8_t(up[at[k]] - s[k][0]);
         for (size_t x = 1; x < w; ++x)
-            out[x * c] = uint8_t((up[x * c] + out[(x - 1) * c]) / 2 - s[x * step]);
+            for (size_t k = 0; k < N; ++k) {
+                const size_t i = x * c + size_t(at[k]);
+                out[i] = uint8_t((up[i] + out[i - c]) / 2 - s[k][x * step]);
+            }
     }
 }
 
@@ -127,18 +136,20 @@ void decodeOnto(ByteView file, const Canvas &canvas)
         const auto planes = inflateStream(file.slice(h.size, h.pixelSize), 3 * w2 * h2, 3 * w2 * h2);
         // Stored blue, green, red, each in 2 × 2 blocks: the samples of row y
         // are every other byte from the start of its block row.
-        for (int plane = 0; plane < 3; ++plane) {
-            const uint8_t *samples = planes.get() + size_t(plane) * w2 * h2;
-            rebuildOnto([&](int y) { return samples + size_t(y / 2) * 2 * w2 + size_t(y % 2); }, 2, p.width,
-                        p.height, canvas, canvas.bgr ? plane : 2 - plane, channels);
-        }
+        const uint8_t *first = planes.get();
+        const size_t planeSize = size_t(w2 * h2);
+        const auto samplesOf = [&](int y, size_t k) {
+            return first + k * planeSize + size_t(y / 2) * 2 * w2 + size_t(y % 2);
+        };
+        const std::array<int, 3> at = canvas.bgr ? std::array<int, 3>{0, 1, 2} : std::array<int, 3>{2, 1, 0};
+        rebuildOnto<3>(samplesOf, 2, p.width, p.height, canvas, at, channels);
     }
     if (h.alphaSize != 0) {
         // Some writers leave out the padding row; the plane is then one row short.
         const auto plane = inflateStream(file.slice(uint64_t(h.size) + h.pixelSize, h.alphaSize),
                                          w2 * h.height, w2 * h2);
-        rebuildOnto([&](int y) { return plane.get() + size_t(y) * w2; }, 1, p.width, p.height, canvas,
-                    channels - 1, channels);
+        rebuildOnto<1>([&](int y, size_t) { return plane.get() + size_t(y) * w2; }, 1, p.width, p.height, canvas,
+                       {channels - 1}, channels);
     }
 }
 

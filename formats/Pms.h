@@ -69,9 +69,9 @@ struct HighColour
     std::vector<uint8_t> alpha;   // empty: opaque
 };
 
-// The run commands are chosen greedily: at each pixel the command that
-// covers the most pixels, a literal only where no run pays. Throws
-// BeyondFormat when a side is out of range.
+// Each row is written in the fewest bytes its commands allow (every command
+// and length weighed, not the longest run first). Throws BeyondFormat when a
+// side is out of range.
 std::vector<uint8_t> encode(const Paletted &picture);
 std::vector<uint8_t> encode(const HighColour &picture);
 

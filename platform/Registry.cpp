@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace registry {
@@ -31,7 +33,10 @@ QString checkedFullPath(Root root, const QString &path)
 
 // The store file as it is at one moment. Our writers replace it by a new
 // file, and any other change moves its change time, so a file whose identity
-// is unchanged still holds the bytes read after the identity was taken.
+// is unchanged still holds the bytes read after the identity was taken -
+// unless it changed within the clock tick of the last change, which leaves
+// the times as they were: a file changed less than a second before is
+// therefore never taken as unchanged (settled is false).
 struct FileIdentity
 {
     bool exists = false;
@@ -39,6 +44,7 @@ struct FileIdentity
     ino_t inode = 0;
     off_t size = 0;
     timespec modified{}, changed{};
+    bool settled = false;
 
     bool operator==(const FileIdentity &other) const
     {
@@ -53,7 +59,10 @@ FileIdentity identityOf(const QString &path)
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
-    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const time_t lastChange = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, now.tv_sec - lastChange >= 2};
 }
 
 } // namespace
@@ -75,7 +84,7 @@ std::shared_ptr<const StoreSnapshot> loadStore(const QString &keyPath,
 {
     const QString path = storePath();
     const FileIdentity file = identityOf(path);
-    if (last && last->keyPath == keyPath && last->file == file)
+    if (last && last->keyPath == keyPath && last->file.settled && last->file == file)
         return last;
     // The identity is taken first: a file changed while it is read differs
     // from it at the next call, and is read again then.

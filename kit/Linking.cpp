@@ -98,10 +98,10 @@ Entry parseEntry(const QString &file, int line, const QString &text)
 QString findFile(const QString &wanted)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(wanted).constData(), &st) == 0)
+    if (::stat(QFile::encodeName(wanted).constData(), &st) == 0 && S_ISREG(st.st_mode))
         return wanted;
     const QString found = folders::findIgnoringCase(folders::folderOf(wanted), folders::fileNameOf(wanted));
-    return QFileInfo::exists(found) ? found : QString();
+    return QFileInfo(found).isFile() ? found : QString();
 }
 
 // A member's file as it was found: the volumes are laid out from its size,
@@ -135,23 +135,22 @@ public:
     QString pathOf(const QString &name) const { return m_folder + name; }
 
     // The file `name`, or the one whose name differs only in letter case,
-    // with its status; nullopt when there is neither. Throws Error when it is
-    // no file or cannot be looked at.
+    // with its status; nullopt when there is neither. Throws Error when it
+    // cannot be looked at.
     std::optional<MemberFile> find(const QString &name, struct stat &status) const
     {
         MemberFile file{pathOf(name), QFile::encodeName(m_fd >= 0 ? name : pathOf(name)), 0};
-        if (::fstatat(folder(), file.native.constData(), &status, 0) != 0) {
-            if (errno != ENOENT && errno != ENOTDIR)
-                throw Error::cannotRead(file.path, errno);
-            const QString found = findFile(file.path);
-            if (found.isEmpty())
-                return std::nullopt;
-            file = {found, QFile::encodeName(QFileInfo(found).absoluteFilePath()), 0};
-            if (::stat(file.native.constData(), &status) != 0)
-                throw Error::cannotRead(file.path, errno);
-        }
-        if (!S_ISREG(status.st_mode))
-            throw Error::cannotRead(file.path, EISDIR);
+        const int looked = ::fstatat(folder(), file.native.constData(), &status, 0);
+        if (looked == 0 && S_ISREG(status.st_mode))
+            return file;
+        if (looked != 0 && errno != ENOENT && errno != ENOTDIR)
+            throw Error::cannotRead(file.path, errno);
+        const QString found = findFile(file.path);
+        if (found.isEmpty())
+            return std::nullopt;
+        file = {found, QFile::encodeName(QFileInfo(found).absoluteFilePath()), 0};
+        if (::stat(file.native.constData(), &status) != 0)
+            throw Error::cannotRead(file.path, errno);
         return file;
     }
 

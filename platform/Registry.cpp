@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <sys/stat.h>
 
@@ -35,8 +36,10 @@ QString checkedFullPath(Root root, const QString &path)
 // file, and any other change moves its change time, so a file whose identity
 // is unchanged still holds the bytes read after the identity was taken -
 // unless it changed within the clock tick of the last change, which leaves
-// the times as they were: a file changed less than a second before is
-// therefore never taken as unchanged (settled is false).
+// the times as they were. A file changed shortly before is therefore never
+// taken as unchanged (settled is false): within 100 ms where the file system
+// keeps fractions of a second (its times move with the kernel's tick), within
+// two seconds where its times are whole seconds.
 struct FileIdentity
 {
     bool exists = false;
@@ -59,10 +62,13 @@ FileIdentity identityOf(const QString &path)
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
+    const auto nanoseconds = [](const timespec &t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const time_t lastChange = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
-    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, now.tv_sec - lastChange >= 2};
+    const int64_t sinceChange = nanoseconds(now) - std::max(nanoseconds(st.st_mtim), nanoseconds(st.st_ctim));
+    const bool fineTimes = st.st_mtim.tv_nsec != 0 || st.st_ctim.tv_nsec != 0;
+    const bool settled = sinceChange >= (fineTimes ? int64_t(100000000) : int64_t(2000000000));
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, settled};
 }
 
 } // namespace

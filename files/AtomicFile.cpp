@@ -86,7 +86,7 @@ int readWhole(int fd, QByteArray &out)
     }
 }
 
-int writeWhole(int fd, const QByteArray &bytes)
+int writeWhole(int fd, QByteArrayView bytes)
 {
     const char *at = bytes.constData();
     qsizetype left = bytes.size();
@@ -170,10 +170,66 @@ struct Ownership
     gid_t group;
 };
 
-// Writes bytes to a new copy beside target and flushes it to disk; with
-// ownership, the copy takes it before anything is written to it. Returns
-// errno of a failure, with no trace left behind, or 0.
-int writeCopy(const QByteArray &target, const QByteArray &bytes, const std::optional<Ownership> &ownership,
+// Pieces put one after another, gathered into writes of kBufferSize; a
+// piece as large goes straight to the file.
+class BufferedFile
+{
+public:
+    // Thrown by put() when the file cannot be written.
+    struct Failed
+    {
+        int error;
+    };
+
+    explicit BufferedFile(int fd) : m_fd(fd) { m_buffer.reserve(kBufferSize); }
+    void put(QByteArrayView bytes)
+    {
+        if (m_buffer.size() + size_t(bytes.size()) > kBufferSize)
+            flush();
+        if (size_t(bytes.size()) >= kBufferSize)
+            check(writeWhole(m_fd, bytes));
+        else
+            m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
+    }
+    void flush()
+    {
+        check(writeWhole(m_fd, QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size()))));
+        m_buffer.clear(); // keeps its memory for the next pieces
+    }
+
+private:
+    static constexpr size_t kBufferSize = 1 << 20;
+    static void check(int error)
+    {
+        if (error)
+            throw Failed{error};
+    }
+
+    int m_fd;
+    std::vector<char> m_buffer;
+};
+
+// Writes the contents to the copy: the bytes, or what write puts. Returns
+// errno of a failure, or 0; what write throws passes.
+int writeContents(int fd, const Replacement &contents)
+{
+    if (!contents.write)
+        return writeWhole(fd, contents.bytes);
+    BufferedFile file(fd);
+    try {
+        contents.write([&file](QByteArrayView bytes) { file.put(bytes); });
+        file.flush();
+    } catch (const BufferedFile::Failed &failed) {
+        return failed.error;
+    }
+    return 0;
+}
+
+// Writes the contents to a new copy beside target and flushes it to disk;
+// with ownership, the copy takes it before anything is written to it.
+// Returns errno of a failure, with no trace left behind, or 0; what a
+// writer throws passes, with no trace left behind either.
+int writeCopy(const QByteArray &target, const Replacement &contents, const std::optional<Ownership> &ownership,
               QByteArray &temporary)
 {
     Descriptor fd(createTemporary(target, temporary));
@@ -187,8 +243,13 @@ int writeCopy(const QByteArray &target, const QByteArray &bytes, const std::opti
         if (::fchmod(fd.get(), ownership->mode) != 0)
             error = errno;
     }
-    if (!error)
-        error = writeWhole(fd.get(), bytes);
+    try {
+        if (!error)
+            error = writeContents(fd.get(), contents);
+    } catch (...) {
+        ::unlink(temporary.constData());
+        throw;
+    }
     if (!error && ::fsync(fd.get()) != 0)
         error = errno;
     if (!error && ::close(fd.release()) != 0)
@@ -211,7 +272,7 @@ void flushFolder(const QByteArray &path)
 int writeReplacement(const QByteArray &target, const QByteArray &bytes, mode_t mode, uid_t owner, gid_t group)
 {
     QByteArray temporary;
-    if (const int error = writeCopy(target, bytes, Ownership{mode, owner, group}, temporary))
+    if (const int error = writeCopy(target, Replacement{{}, bytes}, Ownership{mode, owner, group}, temporary))
         return error;
     if (::rename(temporary.constData(), target.constData()) != 0) {
         const int error = errno;
@@ -475,7 +536,14 @@ QStringList replaceTogether(const std::vector<Replacement> &files)
         if (::stat(targets[i].constData(), &st) == 0)
             ownership = Ownership{mode_t(st.st_mode & 07777), st.st_uid, st.st_gid};
         QByteArray copy;
-        if (const int error = writeCopy(targets[i], files[i].bytes, ownership, copy)) {
+        int error = 0;
+        try {
+            error = writeCopy(targets[i], files[i], ownership, copy);
+        } catch (...) {
+            removeCopies();
+            throw;
+        }
+        if (error) {
             removeCopies();
             throw Error::cannotWrite(files[i].path, error);
         }

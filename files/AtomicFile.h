@@ -43,10 +43,15 @@ void replace(const QString &path, const QByteArray &bytes, mode_t newFileMode = 
 // returned. The lock is on the folder, so no file by a target's name ever
 // holds less than its whole new contents. Throws Error::cannotWrite naming
 // the file; the old files then stay as they were.
+// A file's new contents are its bytes, or else what write puts, piece by
+// piece, so that a large file need not lie in memory whole. What write
+// throws passes on, and the old files then stay.
+using Put = std::function<void(QByteArrayView bytes)>;
 struct Replacement
 {
     QString path;
     QByteArray bytes;
+    std::function<void(const Put &put)> write = {};
 };
 QStringList replaceTogether(const std::vector<Replacement> &files);
 

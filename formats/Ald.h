@@ -3,6 +3,7 @@
 #include "Bytes.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -117,8 +118,8 @@ std::vector<Member> listSet(const std::string &path, uint64_t start = 0);
 std::vector<uint8_t> readMember(const std::string &path, uint64_t start, uint32_t link);
 
 // A member as the writer takes it. Its data is borrowed, not copied: an
-// archive may hold hundreds of MiB, which the caller has read already and
-// keeps until the volume is built.
+// archive may hold hundreds of MiB. A writer that streams the volume may
+// give only the size (data.data null) and put the bytes when asked.
 struct MemberToWrite
 {
     int volume = 1;        // 1 … 26
@@ -134,6 +135,16 @@ using Links = std::vector<std::optional<MemberToWrite>>;
 // archives follows. Members of other volumes appear only in its link table.
 // Throws BeyondFormat when the volume outgrows the 24-bit sector numbers.
 std::vector<uint8_t> volumeFile(const Links &links, int volume);
+
+// The same volume written front to back through put, laid out from the
+// members' sizes alone: putData puts each member's data.size bytes when its
+// turn comes, so that no more than one member need be in memory. Throws
+// BeyondFormat before anything is put; what put and putData throw passes.
+using Put = std::function<void(ByteView bytes)>;
+using PutData = std::function<void(const MemberToWrite &member, const Put &put)>;
+void writeVolume(const Links &links, int volume, const Put &put, const PutData &putData);
+// Its size in bytes. Throws BeyondFormat.
+uint64_t volumeSize(const Links &links, int volume);
 
 // Bytes before a member's data: its fixed fields and the name with its NUL,
 // padded to 16.

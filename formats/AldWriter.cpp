@@ -23,34 +23,62 @@ uint64_t recordHeaderSize(const std::string &name)
     return 16 + (name.size() + 1 + 15) / 16 * 16;
 }
 
-std::vector<uint8_t> volumeFile(const Links &links, int volume)
+namespace {
+
+// The sectors of one volume, counted before anything is written: the pointer
+// table leads the file.
+struct Layout
 {
     std::vector<const MemberToWrite *> own;
+    std::vector<uint64_t> pointers; // the last is where the footer begins
+};
+
+Layout layOut(const Links &links, int volume)
+{
+    Layout layout;
     for (const auto &link : links)
         if (link && link->volume == volume)
-            own.push_back(&*link);
-    const uint64_t n = own.size();
-
-    // Sector numbers first: the pointer table leads the file, and the size
-    // is known before anything is allocated.
-    std::vector<uint64_t> pointers;
-    uint64_t sector = sectorsFor(3 * (n + 2));
-    pointers.push_back(sector);
+            layout.own.push_back(&*link);
+    uint64_t sector = sectorsFor(3 * (layout.own.size() + 2));
+    layout.pointers.push_back(sector);
     sector += sectorsFor(3 * uint64_t(links.size()));
-    pointers.push_back(sector);
-    for (const MemberToWrite *m : own) {
+    layout.pointers.push_back(sector);
+    for (const MemberToWrite *m : layout.own) {
         sector += sectorsFor(recordHeaderSize(m->name) + m->data.size);
-        pointers.push_back(sector);
+        layout.pointers.push_back(sector);
     }
     if (sector > kMaxSector)
         throw BeyondFormat("ALD volume past the 24-bit sector numbers");
+    return layout;
+}
+
+const std::vector<uint8_t> &zeros()
+{
+    static const std::vector<uint8_t> sector(kSectorSize, 0);
+    return sector;
+}
+
+// Zeros up to the next sector after `used` bytes of a sector-aligned part.
+void putPadding(const Put &put, uint64_t used)
+{
+    put({zeros().data(), size_t((kSectorSize - used % kSectorSize) % kSectorSize)});
+}
+
+} // namespace
+
+uint64_t volumeSize(const Links &links, int volume)
+{
+    return layOut(links, volume).pointers.back() * kSectorSize + kFooterSize;
+}
+
+void writeVolume(const Links &links, int volume, const Put &put, const PutData &putData)
+{
+    const Layout layout = layOut(links, volume);
 
     std::vector<uint8_t> out;
-    out.reserve(size_t(sector * kSectorSize + kFooterSize));
-    for (uint64_t p : pointers)
+    for (uint64_t p : layout.pointers)
         appendLe(out, p, 3);
     padToSector(out);
-
     std::vector<int> positionInVolume(27, 0);
     for (const auto &link : links) {
         if (!link) {
@@ -61,23 +89,37 @@ std::vector<uint8_t> volumeFile(const Links &links, int volume)
         appendLe(out, uint64_t(++positionInVolume[size_t(link->volume)]), 2);
     }
     padToSector(out);
+    put({out.data(), out.size()});
 
-    for (const MemberToWrite *m : own) {
+    for (const MemberToWrite *m : layout.own) {
         const uint64_t headerSize = recordHeaderSize(m->name);
+        out.clear();
         appendLe(out, headerSize, 4);
         appendLe(out, m->data.size, 4);
         appendLe(out, fileTimeOf(m->modified), 8);
         append(out, {reinterpret_cast<const uint8_t *>(m->name.data()), m->name.size()});
         appendZeros(out, size_t(headerSize - 16 - m->name.size()));
-        append(out, m->data);
-        padToSector(out);
+        put({out.data(), out.size()});
+        putData(*m, put);
+        putPadding(put, headerSize + m->data.size);
     }
 
+    out.clear();
     appendLe(out, kSignature, 4);
     appendLe(out, 0x10, 4);
     appendLe(out, uint64_t(volume), 1);
-    appendLe(out, n, 3);
+    appendLe(out, layout.own.size(), 3);
     appendLe(out, 0, 4);
+    put({out.data(), out.size()});
+}
+
+std::vector<uint8_t> volumeFile(const Links &links, int volume)
+{
+    std::vector<uint8_t> out;
+    out.reserve(size_t(volumeSize(links, volume)));
+    writeVolume(
+        links, volume, [&out](ByteView bytes) { append(out, bytes); },
+        [](const MemberToWrite &m, const Put &put) { put(m.data); });
     return out;
 }
 

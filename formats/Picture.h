@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Bytes.h"
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +26,31 @@ struct Picture
 
     int channels() const { return kind == Kind::Indexed ? 1 : kind == Kind::Rgb ? 3 : 4; }
 };
+
+// Memory a decoder puts pixels in: row y of the picture (from the top)
+// begins at top + y * stride, a stride that is negative for rows kept
+// bottom-up. A pixel is channels() bytes: the index, or R, G, B(, A), or with
+// bgr B, G, R(, A) as Windows bitmaps keep them.
+struct Canvas
+{
+    uint8_t *top = nullptr;
+    std::ptrdiff_t stride = 0;
+    bool bgr = false;
+
+    uint8_t *row(int y) const { return top + std::ptrdiff_t(y) * stride; }
+};
+
+// A decoder in two steps, so that the pixels can go straight into memory of
+// the caller's: the picture without its pixels (kind, sides, position,
+// palette) from the header, then the pixels onto a canvas of that shape.
+// Both throw BrokenData; the canvas may then hold some rows.
+using ShapeReader = Picture (*)(ByteView file);
+using PixelDecoder = void (*)(ByteView file, const Canvas &canvas);
+
+// The picture with its pixels in a block of its own, rows top-down.
+Picture decodeWhole(ByteView file, ShapeReader shape, PixelDecoder onto);
+// A decoded picture's pixels onto a canvas of its shape.
+void copyOnto(const Picture &picture, const Canvas &canvas);
 
 // The longest side a picture of the engine's formats has.
 inline constexpr int kMaxSide = 65535;

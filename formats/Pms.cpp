@@ -15,14 +15,6 @@ uint32_t field(ByteView file, Field f)
     return uint32_t(file.le(f.at, f.bytes));
 }
 
-// Copies count pixels from `rowsUp` rows above into the current row.
-template<typename Pixel>
-void copyFromAbove(std::vector<Pixel> &out, size_t at, int width, int rowsUp, int count)
-{
-    for (int i = 0; i < count; ++i, ++at)
-        out[at] = out[at - size_t(rowsUp) * size_t(width)];
-}
-
 void ensureRun(int x, int count, int width)
 {
     // Runs never wrap to the next row.
@@ -30,64 +22,83 @@ void ensureRun(int x, int count, int width)
         broken("run past the end of the row");
 }
 
+// The rows of one plane as the run commands build them: the row being
+// decoded and the two above it, which the copy commands read. Each finished
+// row goes to emit(y, row) and is not kept beyond the next two.
+template<typename Pixel>
+class Rows
+{
+public:
+    explicit Rows(int width) : m_width(size_t(width)), m_rows(3 * m_width) {}
+    Pixel *row(int y) { return &m_rows[size_t(y % 3) * m_width]; }
+    // The row rowsUp above y, which must be inside the picture.
+    const Pixel *above(int y, int rowsUp)
+    {
+        if (y < rowsUp)
+            broken("copy from a row above the picture");
+        return row(y - rowsUp);
+    }
+
+private:
+    size_t m_width;
+    std::vector<Pixel> m_rows;
+};
+
 // The 8-bit scheme, also used by the alpha plane of 16-bit pictures.
-std::vector<uint8_t> decode8(ByteView stream, int width, int height)
+template<typename Emit>
+void decode8(ByteView stream, int width, int height, Emit emit)
 {
     checkSize(uint64_t(width), uint64_t(height), stream.size, kMaxPixelsPerByte);
-    std::vector<uint8_t> out(size_t(width) * size_t(height));
+    Rows<uint8_t> rows(width);
     Reader in(stream);
-    size_t at = 0;
     for (int y = 0; y < height; ++y) {
+        uint8_t *out = rows.row(y);
         for (int x = 0; x < width;) {
             const uint8_t b = in.next();
             int count = 1;
             if (b < 0xF8) {
-                out[at] = b;
+                out[x] = b;
             } else if (b <= 0xFB) {
-                out[at] = in.next();
+                out[x] = in.next();
             } else if (b == 0xFC) {
                 count = 2 * (in.next() + kRuns8.pair);
                 ensureRun(x, count, width);
                 const uint8_t a = in.next(), c = in.next();
                 for (int i = 0; i < count; i += 2) {
-                    out[at + size_t(i)] = a;
-                    out[at + size_t(i) + 1] = c;
+                    out[x + i] = a;
+                    out[x + i + 1] = c;
                 }
             } else if (b == 0xFD) {
                 count = in.next() + kRuns8.fill;
                 ensureRun(x, count, width);
-                const uint8_t v = in.next();
-                std::fill_n(out.begin() + std::ptrdiff_t(at), count, v);
+                std::fill_n(out + x, count, in.next());
             } else {
-                const int rowsUp = b == 0xFF ? 1 : 2;
-                if (y < rowsUp)
-                    broken("copy from a row above the picture");
+                const uint8_t *above = rows.above(y, b == 0xFF ? 1 : 2);
                 count = in.next() + kRuns8.copy;
                 ensureRun(x, count, width);
-                copyFromAbove(out, at, width, rowsUp, count);
+                std::copy_n(above + x, count, out + x);
             }
             x += count;
-            at += size_t(count);
         }
+        emit(y, static_cast<const uint8_t *>(out));
     }
-    return out;
 }
 
-std::vector<uint16_t> decode16(ByteView stream, int width, int height)
+template<typename Emit>
+void decode16(ByteView stream, int width, int height, Emit emit)
 {
     checkSize(uint64_t(width), uint64_t(height), stream.size, kMaxPixelsPerByte);
-    std::vector<uint16_t> out(size_t(width) * size_t(height));
+    Rows<uint16_t> rows(width);
     Reader in(stream);
-    size_t at = 0;
-    const size_t w = size_t(width);
     for (int y = 0; y < height; ++y) {
+        uint16_t *out = rows.row(y);
         for (int x = 0; x < width;) {
             const uint8_t b = in.next();
             int count = 1;
             if (b < 0xF8) {
-                out[at] = uint16_t(b | (in.next() << 8));
+                out[x] = uint16_t(b | (in.next() << 8));
             } else if (b == 0xF8) {
-                out[at] = in.next16();
+                out[x] = in.next16();
             } else if (b == 0xF9) {
                 count = in.next() + 1;
                 ensureRun(x, count, width);
@@ -95,43 +106,38 @@ std::vector<uint16_t> decode16(ByteView stream, int width, int height)
                 const uint16_t high = uint16_t(((s & 0xE0) << 8) | ((s & 0x18) << 6) | ((s & 0x07) << 2));
                 for (int i = 0; i < count; ++i) {
                     const uint8_t t = in.next();
-                    out[at + size_t(i)] =
-                        uint16_t(high | ((t & 0xC0) << 5) | ((t & 0x3C) << 3) | (t & 0x03));
+                    out[x + i] = uint16_t(high | ((t & 0xC0) << 5) | ((t & 0x3C) << 3) | (t & 0x03));
                 }
             } else if (b == 0xFA) {
                 if (y == 0 || x + 1 >= width)
                     broken("up-right copy outside the picture");
-                out[at] = out[at - w + 1];
+                out[x] = rows.above(y, 1)[x + 1];
             } else if (b == 0xFB) {
                 if (y == 0 || x == 0)
                     broken("up-left copy outside the picture");
-                out[at] = out[at - w - 1];
+                out[x] = rows.above(y, 1)[x - 1];
             } else if (b == 0xFC) {
                 count = 2 * (in.next() + kRuns16.pair);
                 ensureRun(x, count, width);
                 const uint16_t p0 = in.next16(), p1 = in.next16();
                 for (int i = 0; i < count; i += 2) {
-                    out[at + size_t(i)] = p0;
-                    out[at + size_t(i) + 1] = p1;
+                    out[x + i] = p0;
+                    out[x + i + 1] = p1;
                 }
             } else if (b == 0xFD) {
                 count = in.next() + kRuns16.fill;
                 ensureRun(x, count, width);
-                const uint16_t p = in.next16();
-                std::fill_n(out.begin() + std::ptrdiff_t(at), count, p);
+                std::fill_n(out + x, count, in.next16());
             } else {
-                const int rowsUp = b == 0xFF ? 1 : 2;
-                if (y < rowsUp)
-                    broken("copy from a row above the picture");
+                const uint16_t *above = rows.above(y, b == 0xFF ? 1 : 2);
                 count = in.next() + kRuns16.copy;
                 ensureRun(x, count, width);
-                copyFromAbove(out, at, width, rowsUp, count);
+                std::copy_n(above + x, count, out + x);
             }
             x += count;
-            at += size_t(count);
         }
+        emit(y, static_cast<const uint16_t *>(out));
     }
-    return out;
 }
 
 void readPalette(Picture &picture, ByteView file, uint64_t offset)
@@ -142,12 +148,32 @@ void readPalette(Picture &picture, ByteView file, uint64_t offset)
 }
 
 // Bit replication, so that 31 and 63 become 255.
-void expand565(uint16_t p, uint8_t *rgb)
+constexpr uint8_t widen5(unsigned v)
 {
-    const unsigned r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
-    rgb[0] = uint8_t((r << 3) | (r >> 2));
-    rgb[1] = uint8_t((g << 2) | (g >> 4));
-    rgb[2] = uint8_t((b << 3) | (b >> 2));
+    return uint8_t((v << 3) | (v >> 2));
+}
+
+constexpr uint8_t widen6(unsigned v)
+{
+    return uint8_t((v << 2) | (v >> 4));
+}
+
+// RGB565 pixels of a row as channels bytes each, alpha left alone.
+void expandRow(const uint16_t *colours, int width, uint8_t *to, int channels, bool bgr)
+{
+    const int r = bgr ? 2 : 0, b = bgr ? 0 : 2;
+    for (int x = 0; x < width; ++x, to += channels) {
+        const unsigned p = colours[x];
+        to[r] = widen5(p >> 11);
+        to[1] = widen6((p >> 5) & 0x3F);
+        to[b] = widen5(p & 0x1F);
+    }
+}
+
+// The 8-bit rows of a picture onto a canvas of one channel.
+auto ontoIndices(const Canvas &canvas, int width)
+{
+    return [&canvas, width](int y, const uint8_t *row) { std::copy_n(row, width, canvas.row(y)); };
 }
 
 } // namespace
@@ -175,7 +201,7 @@ bool hasLegacyHeader(ByteView head)
     return true;
 }
 
-Picture decode(ByteView file)
+Picture shape(ByteView file)
 {
     if (!hasPmHeader(file))
         broken("not a PMS picture");
@@ -184,39 +210,49 @@ Picture decode(ByteView file)
     // them is not settled, so they are left alone here. Versions above 2 are
     // read like 2: the fields the decoder needs sit where they always were.
     Picture picture;
-    const uint32_t bpp = field(file, pm::kBitsPerPixel);
     picture.x = int(field(file, pm::kX) & 0x7FFFFFFF);
     picture.y = int(field(file, pm::kY) & 0x7FFFFFFF);
     const uint32_t width = field(file, pm::kWidth), height = field(file, pm::kHeight);
-    const uint32_t dataOffset = field(file, pm::kDataOffset), auxOffset = field(file, pm::kAuxOffset);
-    const ByteView stream = file.from(dataOffset);
-    checkSize(width, height, stream.size, kMaxPixelsPerByte);
+    checkSize(width, height, file.from(field(file, pm::kDataOffset)).size, kMaxPixelsPerByte);
     picture.width = int(width);
     picture.height = int(height);
-    if (bpp == 8) {
+    const uint32_t auxOffset = field(file, pm::kAuxOffset);
+    if (field(file, pm::kBitsPerPixel) == 8) {
         readPalette(picture, file, auxOffset);
-        picture.pixels = decode8(stream, picture.width, picture.height);
         return picture;
     }
-    const std::vector<uint16_t> colours = decode16(stream, picture.width, picture.height);
     // Whether there is alpha follows from the offset alone; the depth byte
     // beside it is 0 in some files that do carry a plane.
-    std::vector<uint8_t> alpha;
-    if (auxOffset != 0)
-        alpha = decode8(file.from(auxOffset), picture.width, picture.height);
-    picture.kind = alpha.empty() ? Picture::Kind::Rgb : Picture::Kind::Rgba;
-    const int channels = picture.channels();
-    picture.pixels.resize(colours.size() * size_t(channels));
-    for (size_t i = 0; i < colours.size(); ++i) {
-        uint8_t *p = &picture.pixels[i * size_t(channels)];
-        expand565(colours[i], p);
-        if (!alpha.empty())
-            p[3] = alpha[i];
-    }
+    picture.kind = auxOffset != 0 ? Picture::Kind::Rgba : Picture::Kind::Rgb;
     return picture;
 }
 
-Picture decodeLegacy(ByteView file)
+void decodeOnto(ByteView file, const Canvas &canvas)
+{
+    const Picture p = shape(file);
+    const ByteView stream = file.from(field(file, pm::kDataOffset));
+    if (p.kind == Picture::Kind::Indexed) {
+        decode8(stream, p.width, p.height, ontoIndices(canvas, p.width));
+        return;
+    }
+    const int channels = p.channels();
+    decode16(stream, p.width, p.height, [&](int y, const uint16_t *row) {
+        expandRow(row, p.width, canvas.row(y), channels, canvas.bgr);
+    });
+    if (p.kind == Picture::Kind::Rgba)
+        decode8(file.from(field(file, pm::kAuxOffset)), p.width, p.height, [&](int y, const uint8_t *row) {
+            uint8_t *to = canvas.row(y) + 3;
+            for (int x = 0; x < p.width; ++x, to += 4)
+                *to = row[x];
+        });
+}
+
+Picture decode(ByteView file)
+{
+    return decodeWhole(file, shape, decodeOnto);
+}
+
+Picture shapeLegacy(ByteView file)
 {
     if (!hasLegacyHeader(file))
         broken("not an older PMS picture");
@@ -228,8 +264,18 @@ Picture decodeLegacy(ByteView file)
     picture.width = file.u16(4) - picture.x + 1;
     picture.height = file.u16(6) - picture.y + 1;
     readPalette(picture, file, kLegacyHeaderSize);
-    picture.pixels = decode8(file.from(kLegacyHeaderSize + kPaletteSize), picture.width, picture.height);
     return picture;
+}
+
+void decodeLegacyOnto(ByteView file, const Canvas &canvas)
+{
+    const Picture p = shapeLegacy(file);
+    decode8(file.from(kLegacyHeaderSize + kPaletteSize), p.width, p.height, ontoIndices(canvas, p.width));
+}
+
+Picture decodeLegacy(ByteView file)
+{
+    return decodeWhole(file, shapeLegacy, decodeLegacyOnto);
 }
 
 } // namespace engine::pms

@@ -46,8 +46,12 @@ bool hasPmHeader(ByteView head);
 // a file of zeros passes too; callers also look at the file name.
 bool hasLegacyHeader(ByteView head);
 
-// Throws BrokenData.
+// Throws BrokenData. The two steps of each (see Picture.h) and the whole.
+Picture shape(ByteView file);
+void decodeOnto(ByteView file, const Canvas &canvas);
 Picture decode(ByteView file);
+Picture shapeLegacy(ByteView file);
+void decodeLegacyOnto(ByteView file, const Canvas &canvas);
 Picture decodeLegacy(ByteView file);
 
 // Pictures to write (header version 1): each side 1 … kMaxSide.
@@ -65,9 +69,9 @@ struct HighColour
     std::vector<uint8_t> alpha;   // empty: opaque
 };
 
-// The run commands are chosen greedily: at each pixel the command that
-// covers the most pixels, a literal only where no run pays. Throws
-// BeyondFormat when a side is out of range.
+// Each row is written in the fewest bytes its commands allow (every command
+// and length weighed, not the longest run first). Throws BeyondFormat when a
+// side is out of range.
 std::vector<uint8_t> encode(const Paletted &picture);
 std::vector<uint8_t> encode(const HighColour &picture);
 

@@ -10,7 +10,9 @@ namespace engine::qnt {
 bool hasHeader(ByteView head);
 
 // Colour only: RGB; colour and alpha: RGBA; alpha only: indexed with a grey
-// ramp. Throws BrokenData.
+// ramp. Throws BrokenData. The two steps (see Picture.h) and the whole.
+Picture shape(ByteView file);
+void decodeOnto(ByteView file, const Canvas &canvas);
 Picture decode(ByteView file);
 
 } // namespace engine::qnt

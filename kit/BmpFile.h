@@ -1,20 +1,17 @@
 #pragma once
 
-#include <QImage>
+#include "Bmp.h"
+
 #include <QString>
 
 // A BMP file as the PMS saver needs it: the picture, and what the file says
 // about its depth and its alpha.
 namespace bmpfile {
 
-struct Bitmap
-{
-    QImage image;            // Indexed8 when paletted8, else ARGB32 or RGB32
-    bool paletted8 = false;  // 8 bits per pixel with a colour table
-    bool hasAlpha = false;
-};
+using Bitmap = engine::bmp::Bitmap;
 
-// Throws Error naming the file when it cannot be read or is no BMP.
+// Throws Error naming the file when it cannot be read, is cut short or is no
+// BMP.
 Bitmap read(const QString &path);
 
 } // namespace bmpfile

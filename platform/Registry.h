@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+#include <memory>
 #include <optional>
 
 // The registry, kept on Linux as a REGEDIT4 text file at
@@ -20,8 +22,11 @@ QString storePath();
 // "HKEY_CURRENT_USER" and friends, as written in the store.
 QString rootName(Root root);
 
-// An open key. It holds no handle: the store is read at each call, so a key
-// removed meanwhile reads as having no values.
+struct StoreSnapshot;
+
+// An open key. It holds no handle: the store is read at each call unless the
+// file is the one the key last read, unchanged, so a key removed meanwhile
+// reads as having no values.
 class Key
 {
 public:
@@ -45,9 +50,11 @@ public:
     QString path() const { return m_path; }
 
 private:
-    Key(Root root, const QString &path);
+    Key(Root root, const QString &path, std::shared_ptr<const StoreSnapshot> snapshot);
     Root m_root;
     QString m_path;
+    // The store as the key last read it, for the key's own lines.
+    mutable std::shared_ptr<const StoreSnapshot> m_snapshot;
 };
 
 } // namespace registry

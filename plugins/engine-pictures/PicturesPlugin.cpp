@@ -25,17 +25,23 @@ const std::vector<::spi::Format> kFormats = {
 };
 
 enum class Format { PmsPm, PmsLegacy, Qnt, Vsp };
-using Decoder = Picture (*)(ByteView);
 
+struct Decoder
+{
+    ShapeReader shape;
+    PixelDecoder onto;
+};
+
+// VSP pictures are small and decoded whole, then copied.
 Decoder decoderOf(Format f)
 {
     switch (f) {
-    case Format::PmsPm: return pms::decode;
-    case Format::PmsLegacy: return pms::decodeLegacy;
-    case Format::Qnt: return qnt::decode;
-    case Format::Vsp: return vsp::decode;
+    case Format::PmsPm: return {pms::shape, pms::decodeOnto};
+    case Format::PmsLegacy: return {pms::shapeLegacy, pms::decodeLegacyOnto};
+    case Format::Qnt: return {qnt::shape, qnt::decodeOnto};
+    case Format::Vsp: return {vsp::decode, nullptr};
     }
-    return nullptr;
+    return {};
 }
 
 // The format whose header the bytes carry. The older PMS header and VSP
@@ -72,7 +78,14 @@ int decodeInto(ByteView bytes, const std::string &extension, void **info, void *
     const std::optional<Format> format = candidate(bytes, extension);
     if (!format)
         return SPI_UNKNOWN_FORMAT;
-    dib::handOver(decoderOf(*format)(bytes), info, bits);
+    const Decoder decoder = decoderOf(*format);
+    const Picture shape = decoder.shape(bytes);
+    dib::handOver(shape, [&](const Canvas &canvas) {
+        if (decoder.onto)
+            decoder.onto(bytes, canvas);
+        else
+            copyOnto(shape, canvas);
+    }, info, bits);
     return SPI_SUCCESS;
 }
 

@@ -195,6 +195,21 @@ TEST_F(RegistryTest, AKeyRemovedWhileOpenReadsNothing)
     EXPECT_EQ(key->readString("Compiler"), std::nullopt);
 }
 
+// Another program may write the store in place, keeping its size and, within
+// one clock tick, its times: what a key reads is still the file as it is.
+TEST_F(RegistryTest, AStoreRewrittenInPlaceWhileAKeyIsOpenReadsAsItIsNow)
+{
+    const QByteArray before = QByteArray(kitStore).replace("/opt/kit/link", "/opt/kit/lonk");
+    writeStore(before);
+    const auto key = Key::open(Root::CurrentUser, "Software\\AliceSoft\\Sys36IDE");
+    ASSERT_TRUE(key);
+    QFile store(registry::storePath());
+    ASSERT_TRUE(store.open(QIODevice::ReadWrite));
+    ASSERT_EQ(store.write(kitStore), qint64(before.size()));
+    store.close();
+    EXPECT_EQ(key->readString("Linker"), QStringLiteral("/opt/kit/link"));
+}
+
 TEST_F(RegistryTest, ReadsAWindowsRegExport)
 {
     const QString exported = QStringLiteral(

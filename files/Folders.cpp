@@ -69,4 +69,10 @@ QString findIgnoringCase(const QString &folder, const QString &name)
     return exact;
 }
 
+QString existingFileIgnoringCase(const QString &path)
+{
+    const QString found = findIgnoringCase(folderOf(path), fileNameOf(path));
+    return QFileInfo(found).isFile() ? found : QString();
+}
+
 } // namespace folders

@@ -17,4 +17,9 @@ QString changeExtension(const QString &path, const QString &newExtensionWithDot)
 // to letter case (the exact name first); folder + name when there is none.
 QString findIgnoringCase(const QString &folder, const QString &name);
 
+// The file at path, or else the one in the same folder whose name differs
+// only in letter case (names written on Windows, where case does not count);
+// empty when there is neither.
+QString existingFileIgnoringCase(const QString &path);
+
 } // namespace folders

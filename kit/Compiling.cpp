@@ -4,7 +4,6 @@
 #include "AtomicFile.h"
 #include "Codec.h"
 #include "Error.h"
-#include "FileAttributes.h"
 #include "Folders.h"
 #include "HeaderFile.h"
 #include "KitTable.h"
@@ -55,7 +54,7 @@ Project readProject(const QString &baseHeaderPath)
 
     Project project;
     // Headers are written on Windows too, where "COMP.HED" finds "comp.hed".
-    project.compilerHeader = files::findIgnoringCase(QFileInfo(*base.compilerHeader).absoluteFilePath());
+    project.compilerHeader = folders::existingFileIgnoringCase(QFileInfo(*base.compilerHeader).absoluteFilePath());
     if (project.compilerHeader.isEmpty())
         throw failure(baseHeaderPath, line + 1,
                       QStringLiteral("コンパイラヘッダ \"%1\" がありません").arg(*base.compilerHeader));
@@ -83,7 +82,7 @@ QString objectPath(const Project &project, const QString &entry)
 void removeObjects(const Project &project)
 {
     for (const QString &entry : project.entries) {
-        const QString object = files::findIgnoringCase(objectPath(project, entry));
+        const QString object = folders::existingFileIgnoringCase(objectPath(project, entry));
         if (!object.isEmpty())
             QFile::remove(object);
     }

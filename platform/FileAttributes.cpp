@@ -124,10 +124,4 @@ QString shortName(const QString &path)
     return path;
 }
 
-QString findIgnoringCase(const QString &path)
-{
-    const QString found = folders::findIgnoringCase(folders::folderOf(path), folders::fileNameOf(path));
-    return QFileInfo(found).isFile() ? found : QString();
-}
-
 } // namespace files

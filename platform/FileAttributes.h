@@ -29,9 +29,5 @@ void copyReplacing(const QString &source, const QString &target);
 // Linux has no 8.3 names; the long name serves.
 QString shortName(const QString &path);
 
-// The file at path, or else the one in the same folder whose name differs
-// only in letter case (names written on Windows, where case does not count);
-// empty when there is neither.
-QString findIgnoringCase(const QString &path);
 
 } // namespace files

@@ -1,6 +1,6 @@
 #include "Help.h"
 
-#include "FileAttributes.h"
+#include "Folders.h"
 #include "Shell.h"
 
 #include <QCoreApplication>
@@ -73,7 +73,7 @@ QString locate(const QString &fileName)
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')))
         return {};
     for (const QString &folder : searchFolders()) {
-        const QString path = files::findIgnoringCase(folder + fileName);
+        const QString path = folders::existingFileIgnoringCase(folder + fileName);
         if (!path.isEmpty())
             return path;
     }

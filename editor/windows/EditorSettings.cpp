@@ -1,14 +1,15 @@
 #include "EditorSettings.h"
 
 #include "FileAssociation.h"
-#include "Folders.h"
 #include "SettingsFile.h"
+#include "SettingsPlace.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 void EditorSettings::readSettings()
 {
-    SettingsFolder = folders::withSeparator(QDir::currentPath());
+    SettingsFolder = settingsplace::editorFolder(QCoreApplication::applicationDirPath(), QDir::currentPath());
     const SettingsFile settings(SettingsFolder);
     const QString section = QStringLiteral("VESK");
     InsertNewline = settings.readBool(section, QStringLiteral("Next"), false);

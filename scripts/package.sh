@@ -26,24 +26,34 @@ mkdir -p "$output"
 output=$(cd "$output" && pwd)
 work=$output/package
 root=$work/root
-rm -rf "$work"
+rm -rf "$work" "$output"/vesk_*_amd64.deb
 mkdir -p "$root/DEBIAN" "$work/debian"
-DESTDIR=$root cmake --install "$tree" --prefix /usr --strip >/dev/null
+DESTDIR=$root cmake --install "$tree" --prefix /usr >/dev/null
 
 # Debian's modes: shared objects are not executable, everything is
 # world-readable.
 find "$root/usr/lib/vesk" -type f \( -name '*.so' -o -name '*.spi' \) -exec chmod 0644 {} +
 find "$root" -path "$root/DEBIAN" -prune -o -type d -exec chmod 0755 {} +
 
-# The libraries' packages, as dpkg-shlibdeps finds them for every ELF file.
 elves=()
 while IFS= read -r -d '' f; do
   head -c4 "$f" | grep -q $'^\x7fELF' && elves+=("$f")
 done < <(find "$root/usr/lib/vesk" -type f -print0)
+# Stripped as Debian strips: no debugging symbols, no compiler notes.
+for f in "${elves[@]}"; do
+  case "$f" in
+    *.so | *.spi) strip --remove-section=.comment --remove-section=.note --strip-unneeded "$f" ;;
+    *) strip --remove-section=.comment --remove-section=.note "$f" ;;
+  esac
+done
+
+# The libraries' packages, as dpkg-shlibdeps finds them for every ELF file.
 printf 'Source: vesk\n\nPackage: vesk\nArchitecture: amd64\n' >"$work/debian/control"
-shlibs=$(cd "$work" && dpkg-shlibdeps -O -l"$root/usr/lib/vesk" "${elves[@]}" 2>/dev/null |
-         sed -n 's/^shlibs:Depends=//p')
-[ -n "$shlibs" ] || { echo "package.sh: dpkg-shlibdeps found no libraries" >&2; exit 1; }
+if ! found=$(cd "$work" && dpkg-shlibdeps -O -l"$root/usr/lib/vesk" "${elves[@]}" 2>"$work/shlibdeps.log"); then
+  cat "$work/shlibdeps.log" >&2
+  exit 1
+fi
+shlibs=$(sed -n 's/^shlibs:Depends=//p' <<<"$found")
 
 size=$(du -sk --apparent-size --exclude=DEBIAN "$root" | cut -f1)
 sed -e "s/\${shlibs:Depends}/$shlibs/" "$tree/packaging/control" >"$root/DEBIAN/control"

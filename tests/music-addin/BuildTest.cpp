@@ -147,7 +147,7 @@ TEST_F(BuildTest, InstalledItKeepsItsFilesInTheUsersSettingsFolder)
     EXPECT_EQ(runs[0].arguments, QStringList{userFolder + "ONKA_DIR.HED"});
     EXPECT_TRUE(history::read(userFolder)->endsWith("\t" + game + "/BGM_MA.ALD\r\n"));
     form->MaFile = game + "/NEW_MA.ALD";
-    form.reset();
+    form->close();
     EXPECT_TRUE(cp932::decode(testenv::readFile(userFolder + "Vesk.ini")).contains("MA_FILE=" + game + "/NEW_MA.ALD"));
     EXPECT_EQ(QDir(appDir).entryList(QDir::Files | QDir::Hidden), QStringList{"settings-per-user"});
     QDir(userFolder).removeRecursively();

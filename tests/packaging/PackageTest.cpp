@@ -16,13 +16,13 @@
 
 namespace {
 
-struct Run
+struct Finished
 {
     int exitCode = -1;
-    QString output;
+    QString output; // standard output and error
 };
 
-Run run(const QString &program, const QStringList &arguments,
+Finished run(const QString &program, const QStringList &arguments,
         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess child;
@@ -50,6 +50,13 @@ QStringList snapshot(const QString &folder)
     return files;
 }
 
+// The trace so far; none before strace has made it.
+QString traceText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 bool isElf(const QString &path)
 {
     QFile file(path);
@@ -59,15 +66,22 @@ bool isElf(const QString &path)
 class PackageTest : public testing::Test
 {
 protected:
+    // The package the test Package.Build made; made here when there is none
+    // (the program run by itself).
     static void SetUpTestSuite()
     {
-        output = testenv::freshFolder(QStringLiteral("package"));
-        const Run made = run(QStringLiteral(VESK_SOURCE_DIR "/scripts/package.sh"),
-                             {"--no-build", "--no-lintian", "--build", VESK_BUILD_DIR, "--output", output});
-        deb = made.output.trimmed().section(u'\n', -1);
-        ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
-        root = output + QStringLiteral("/unpacked");
-        const Run unpacked = run(QStringLiteral("dpkg-deb"), {"-x", deb, root});
+        const QString folder = QStringLiteral(VESK_PACKAGE_DIR);
+        QStringList made = QDir(folder).entryList({QStringLiteral("vesk_*_amd64.deb")}, QDir::Files);
+        if (made.isEmpty()) {
+            const Finished built = run(QStringLiteral(VESK_SOURCE_DIR "/scripts/package.sh"),
+                                       {"--no-build", "--no-lintian", "--build", VESK_BUILD_DIR, "--output", folder});
+            ASSERT_EQ(built.exitCode, 0) << built.output.toStdString();
+            made = QDir(folder).entryList({QStringLiteral("vesk_*_amd64.deb")}, QDir::Files);
+        }
+        ASSERT_EQ(made.size(), 1) << made.join(u' ').toStdString();
+        deb = folder + u'/' + made.first();
+        root = testenv::freshFolder(QStringLiteral("unpacked"));
+        const Finished unpacked = run(QStringLiteral("dpkg-deb"), {"-x", deb, root});
         ASSERT_EQ(unpacked.exitCode, 0) << unpacked.output.toStdString();
     }
 
@@ -94,7 +108,7 @@ protected:
         }
     };
 
-    inline static QString output, deb, root;
+    inline static QString deb, root;
 };
 
 TEST_F(PackageTest, HoldsTheSuiteUnderItsProgramFolderAndTheDesktopsFilesInTheirPlaces)
@@ -133,7 +147,7 @@ TEST_F(PackageTest, HoldsTheSuiteUnderItsProgramFolderAndTheDesktopsFilesInTheir
         QRegularExpression(QStringLiteral("R(UN)?PATH\\s+\\$ORIGIN\\n"))));
     // No maintainer scripts: nothing of the user's is touched on removal or purge.
     EXPECT_EQ(run(QStringLiteral("dpkg-deb"), {"--ctrl-tarfile", deb}).exitCode, 0);
-    const Run control = run(QStringLiteral("sh"), {"-c", "dpkg-deb --ctrl-tarfile '" + deb + "' | tar -t"});
+    const Finished control = run(QStringLiteral("sh"), {"-c", "dpkg-deb --ctrl-tarfile '" + deb + "' | tar -t"});
     EXPECT_EQ(control.output.split(u'\n', Qt::SkipEmptyParts), QStringList({"./", "./control", "./md5sums"}));
 }
 
@@ -180,7 +194,7 @@ TEST_F(PackageTest, UnpackedTheProgramsKeepTheirFilesInTheUsersSettingsFolder)
         waited.start();
         QString opened;
         while (waited.elapsed() < 60000 && child.state() == QProcess::Running) {
-            opened = QString::fromUtf8(testenv::readFile(trace));
+            opened = traceText(trace);
             if (opened.contains(QRegularExpression(QStringLiteral("vesk\\.ini\"[^\\n]*\\n"),
                                                    QRegularExpression::CaseInsensitiveOption))
                 && QDir(home.folder).exists(QStringLiteral(".config/vesk")))
@@ -192,7 +206,7 @@ TEST_F(PackageTest, UnpackedTheProgramsKeepTheirFilesInTheUsersSettingsFolder)
                                                     << child.readAllStandardError().toStdString();
         child.kill();
         child.waitForFinished(-1);
-        opened = QString::fromUtf8(testenv::readFile(trace));
+        opened = traceText(trace);
         const QRegularExpression settingsPath(QStringLiteral("\"([^\"]*/vesk\\.ini)\""),
                                               QRegularExpression::CaseInsensitiveOption);
         int seen = 0;
@@ -209,7 +223,7 @@ TEST_F(PackageTest, UnpackedTheProgramsKeepTheirFilesInTheUsersSettingsFolder)
 TEST_F(PackageTest, TheDesktopEntryAndTheMimeTypeAreValidAndMakeTheEditorOpenScenarios)
 {
     const QString share = root + QStringLiteral("/usr/share");
-    const Run validated = run(QStringLiteral("desktop-file-validate"), {share + "/applications/vesk.desktop"});
+    const Finished validated = run(QStringLiteral("desktop-file-validate"), {share + "/applications/vesk.desktop"});
     EXPECT_EQ(validated.exitCode, 0);
     EXPECT_EQ(validated.output, QString());
     const QString entry = QString::fromUtf8(testenv::readFile(share + "/applications/vesk.desktop"));

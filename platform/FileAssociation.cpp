@@ -18,21 +18,6 @@ namespace {
 const char desktopId[] = "vesk-adv.desktop";
 const char defaultGroup[] = "[Default Applications]";
 
-QByteArray mimePackageText()
-{
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-               "  <mime-type type=\"%1\">\n"
-               "    <sub-class-of type=\"text/plain\"/>\n"
-               "    <comment>Sysytem3xｼﾅﾘｵﾌｧｲﾙ</comment>\n"
-               "    <glob pattern=\"*.adv\"/>\n"
-               "  </mime-type>\n"
-               "</mime-info>\n")
-        .arg(advMimeType())
-        .toUtf8();
-}
-
 QByteArray desktopEntry(const QString &editorPath)
 {
     return QStringLiteral("[Desktop Entry]\n"
@@ -212,7 +197,17 @@ QString advMimeType()
 
 QByteArray advMimePackage()
 {
-    return mimePackageText();
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+               "  <mime-type type=\"%1\">\n"
+               "    <sub-class-of type=\"text/plain\"/>\n"
+               "    <comment>Sysytem3xｼﾅﾘｵﾌｧｲﾙ</comment>\n"
+               "    <glob pattern=\"*.adv\"/>\n"
+               "  </mime-type>\n"
+               "</mime-info>\n")
+        .arg(advMimeType())
+        .toUtf8();
 }
 
 QString installedDesktopId()
@@ -267,7 +262,7 @@ void associateAdv(const QString &editorPath)
         return;
     }
     atomicfile::makeFolder(QFileInfo(mimePackagePath()).path());
-    atomicfile::replace(mimePackagePath(), mimePackageText());
+    atomicfile::replace(mimePackagePath(), advMimePackage());
     atomicfile::makeFolder(QFileInfo(desktopEntryPath()).path());
     atomicfile::replace(desktopEntryPath(), desktopEntry(editor));
     atomicfile::makeFolder(QFileInfo(mimeAppsListPath()).path());

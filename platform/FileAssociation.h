@@ -12,8 +12,8 @@ namespace association {
 
 // The MIME type we register for *.adv.
 QString advMimeType();
-// The shared-mime-info package that declares it: *.adv, Shift-JIS text under
-// text/plain.
+// The shared-mime-info package that declares it: *.adv, Shift-JIS text, a kind
+// of text/plain.
 QByteArray advMimePackage();
 // The id of the desktop entry installed with the programs.
 QString installedDesktopId();

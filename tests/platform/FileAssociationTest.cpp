@@ -183,6 +183,7 @@ TEST_F(FileAssociationTest, AnInstalledEditorOnlyMakesTheInstalledEntryTheDefaul
     EXPECT_FALSE(QFileInfo::exists(association::mimePackagePath()));
     EXPECT_FALSE(QFileInfo::exists(association::desktopEntryPath()));
     EXPECT_FALSE(association::isAdvAssociated()) << "the package's entry is not there";
+    QDir().mkpath(QFileInfo(systemEntry).path());
     testenv::writeFile(systemEntry, "[Desktop Entry]\n");
     EXPECT_TRUE(association::isAdvAssociated());
 

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <csignal>
+#include <unistd.h>
 
 namespace process {
 
@@ -49,6 +51,23 @@ void prepare(QProcess &child, const QString &path, const QString &argument, cons
 
 // How often a quiet program's receiver hears from us, in milliseconds.
 constexpr int kQuietTick = 100;
+// How long a stopped program's group has to end before it is killed.
+constexpr int kStopGraceMs = 1000;
+
+// The program and whatever it starts, so that stopping reaches them all.
+void stopGroup(QProcess &child)
+{
+    const pid_t group = pid_t(child.processId());
+    if (group <= 0)
+        return;
+    // Should the group be gone already, the program alone is asked.
+    if (::kill(-group, SIGTERM) != 0)
+        child.terminate();
+    if (!child.waitForFinished(kStopGraceMs) && ::kill(-group, SIGKILL) != 0)
+        child.kill();
+    child.waitForFinished(-1);
+    ::kill(-group, SIGKILL);
+}
 
 } // namespace
 
@@ -120,7 +139,7 @@ QByteArray Running::takeStandardError()
 }
 
 Outcome runAndCollect(const QString &program, const QString &argument, const QString &workingFolder,
-                      const OutputReceiver &receive)
+                      const OutputReceiver &receive, const StopCheck &stopWanted)
 {
     const QString path = resolveProgram(program);
     if (path.isEmpty())
@@ -129,10 +148,16 @@ Outcome runAndCollect(const QString &program, const QString &argument, const QSt
     prepare(child, path, argument, workingFolder);
     // One channel keeps errors beside the output lines they belong to.
     child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setChildProcessModifier([] { setpgid(0, 0); });
     child.start();
     if (!child.waitForStarted(-1))
         return {};
     while (child.state() != QProcess::NotRunning) {
+        if (stopWanted && stopWanted()) {
+            stopGroup(child);
+            receive(child.readAll());
+            return {Outcome::End::Stopped, 0};
+        }
         // A program that closed its output but runs on would make the read
         // wait return at once; waiting for its end keeps us from spinning.
         if (!child.waitForReadyRead(kQuietTick) && child.state() != QProcess::NotRunning)

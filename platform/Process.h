@@ -25,7 +25,7 @@ bool runAndWait(const QString &program, const QString &argument, const QString &
 // How a program that was waited for ended.
 struct Outcome
 {
-    enum class End { NotStarted, Exited, Crashed };
+    enum class End { NotStarted, Exited, Crashed, Stopped };
     End end = End::NotStarted;
     int exitCode = 0;   // when Exited
 };
@@ -35,12 +35,18 @@ struct Outcome
 // so that the receiver can bring its display up to date.
 using OutputReceiver = std::function<void(const QByteArray &chunk)>;
 
+// Asked between reads; true ends the program.
+using StopCheck = std::function<bool()>;
+
 // As runAndWait, but the program's output goes to receive instead of our
-// terminal, and the caller learns how the program ended (to show it; no
-// build decision rests on it). The calling thread still blocks: receive runs
-// on it between reads.
+// terminal, and the caller learns how the program ended (to show it, and to
+// leave out what follows a program it stopped). The calling thread still
+// blocks: receive and stopWanted run on it between reads, at least every
+// tenth of a second. The program runs in a process group of its own; when
+// stopWanted says so, the group is asked to end (SIGTERM), and what has not
+// ended after a second is killed; the outcome is then Stopped.
 Outcome runAndCollect(const QString &program, const QString &argument, const QString &workingFolder,
-                      const OutputReceiver &receive);
+                      const OutputReceiver &receive, const StopCheck &stopWanted = {});
 
 // A program started as runAndWait starts it, for a caller that waits in its
 // own way: in slices, with a window that offers to stop it. Its standard

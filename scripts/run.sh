@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh programs
+# The open kit, for every kit the registry store lacks (nothing that is
+# there is changed).
+build/bin/vesk-register-kit "$PWD/build/bin" || true
 cd build/bin
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]; then
   exec ./VESK

@@ -12,6 +12,7 @@ packages=(
   libzip-dev qt6-image-formats-plugins
   desktop-file-utils shared-mime-info xdg-utils
   xvfb x11vnc x11-utils
+  xsystem35
   dpkg-dev lintian
 )
 missing=()

@@ -51,6 +51,19 @@ QString decodeLine(const QByteArray &bytes)
     return utf8.hasError() ? asCp932 : asUtf8;
 }
 
+QString RunDecoder::decode(const QByteArray &line)
+{
+    if (isAscii(line))
+        return QString::fromLatin1(line);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString asUtf8 = utf8.decode(line);
+    if (m_choice == Choice::Undecided)
+        m_choice = utf8.hasError() ? Choice::Cp932 : Choice::Utf8;
+    if (m_choice == Choice::Utf8 && !utf8.hasError())
+        return asUtf8;
+    return decodeLine(line);
+}
+
 QList<QByteArray> LineSplitter::feed(const QByteArray &chunk)
 {
     QList<QByteArray> lines;
@@ -96,9 +109,10 @@ QString decodeText(const QByteArray &bytes)
     QList<QByteArray> lines = splitter.feed(bytes);
     if (const std::optional<QByteArray> last = splitter.finish())
         lines << *last;
+    RunDecoder decoder;
     QStringList texts;
     for (const QByteArray &line : lines)
-        texts << decodeLine(line);
+        texts << decoder.decode(line);
     return texts.join(u'\n');
 }
 

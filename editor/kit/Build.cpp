@@ -14,19 +14,22 @@ namespace build {
 
 namespace {
 
-// The editor waits for each tool and takes no input meanwhile; the cursor
-// and the watcher's pane are the signs that it is busy.
-void runWaiting(const QString &tool, const QString &argument, const QString &workingFolder,
-                ToolWatcher &watcher)
+// The editor waits for each tool and takes no input but the watcher's stop
+// meanwhile; the cursor and the watcher's pane are the signs that it is busy.
+process::Outcome runWaiting(const QString &tool, const QString &argument, const QString &workingFolder,
+                            ToolWatcher &watcher)
 {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
     auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     // The window system learns of the cursor only when we pass through the
-    // event loop; user input stays queued, so no second build can start.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // event loop.
+    QCoreApplication::processEvents();
     watcher.toolStarted(tool, argument, workingFolder);
-    watcher.toolEnded(process::runAndCollect(tool, argument, workingFolder,
-                                             [&](const QByteArray &chunk) { watcher.toolOutput(chunk); }));
+    const process::Outcome outcome = process::runAndCollect(
+        tool, argument, workingFolder, [&](const QByteArray &chunk) { watcher.toolOutput(chunk); },
+        [&] { return watcher.stopRequested(); });
+    watcher.toolEnded(outcome);
+    return outcome;
 }
 
 } // namespace
@@ -68,12 +71,12 @@ QString gameFolderOf(const QString &archivePath)
     return folder;
 }
 
-void runTool(const QString &tool, const QString &dirHed, ToolWatcher &watcher)
+process::Outcome runTool(const QString &tool, const QString &dirHed, ToolWatcher &watcher)
 {
-    runWaiting(tool, dirHed, QDir::currentPath(), watcher);
+    return runWaiting(tool, dirHed, QDir::currentPath(), watcher);
 }
 
-void runGame(const QString &decoder, const QString &dirHed, ToolWatcher &watcher)
+process::Outcome runGame(const QString &decoder, const QString &dirHed, ToolWatcher &watcher)
 {
     const QString gameFolder = gameFolderOf(archivePathOf(header::readLines(dirHed)));
     const QString previous = QDir::currentPath();
@@ -81,7 +84,7 @@ void runGame(const QString &decoder, const QString &dirHed, ToolWatcher &watcher
     if (!gameFolder.isEmpty())
         QDir::setCurrent(gameFolder);
     auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
-    runWaiting(decoder, gameFolder, QDir::currentPath(), watcher);
+    return runWaiting(decoder, gameFolder, QDir::currentPath(), watcher);
 }
 
 void run(const QList<Step> &steps, const Tools &tools, ToolWatcher &watcher)
@@ -89,11 +92,12 @@ void run(const QList<Step> &steps, const Tools &tools, ToolWatcher &watcher)
     if (!canRun(steps, tools))
         return;
     watcher.buildStarted();
+    auto ended = qScopeGuard([&] { watcher.buildEnded(); });
     for (Step step : steps) {
-        if (step == Step::Run)
-            runGame(tools.decoder, tools.dirHed, watcher);
-        else
-            runTool(toolOf(step, tools), tools.dirHed, watcher);
+        const process::Outcome outcome = step == Step::Run ? runGame(tools.decoder, tools.dirHed, watcher)
+                                                           : runTool(toolOf(step, tools), tools.dirHed, watcher);
+        if (outcome.end == process::Outcome::End::Stopped)
+            break;
     }
 }
 

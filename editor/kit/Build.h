@@ -36,14 +36,18 @@ QString archivePathOf(const QStringList &dirHedLines);
 // A path without a folder gives the empty text.
 QString gameFolderOf(const QString &archivePath);
 
-// Who is shown what the tools say: the kit output pane. Nothing the build
-// decides rests on any of it.
+// Who is shown what the tools say and may stop them: the kit output pane.
+// Nothing else the build decides rests on it.
 class ToolWatcher
 {
 public:
     virtual ~ToolWatcher() = default;
-    // A button's steps are about to run.
+    // A button's steps are about to run; until buildEnded, the editor takes
+    // no input but the watcher's own way to stop the build.
     virtual void buildStarted() = 0;
+    virtual void buildEnded() = 0;
+    // Asked while a tool runs: true ends it, and the steps after it do not run.
+    virtual bool stopRequested() = 0;
     virtual void toolStarted(const QString &tool, const QString &argument, const QString &workingFolder) = 0;
     // Output as it comes; an empty chunk is a quiet moment (process::OutputReceiver).
     virtual void toolOutput(const QByteArray &chunk) = 0;
@@ -52,15 +56,16 @@ public:
 
 // Compiler and linker: the tool with DIR.HED as its one argument, in the
 // current working folder.
-void runTool(const QString &tool, const QString &dirHed, ToolWatcher &watcher);
+process::Outcome runTool(const QString &tool, const QString &dirHed, ToolWatcher &watcher);
 
 // Reads DIR.HED anew, changes into the game folder, runs the decoder with
 // that folder as its argument, and restores the working folder. Throws Error
 // when DIR.HED cannot be read; the decoder then does not run.
-void runGame(const QString &decoder, const QString &dirHed, ToolWatcher &watcher);
+process::Outcome runGame(const QString &decoder, const QString &dirHed, ToolWatcher &watcher);
 
 // Runs the steps one after the other, each after the previous tool has ended,
-// whatever the tool did. Does nothing when canRun() is false.
+// whatever the tool did, unless the watcher stopped it. Does nothing when
+// canRun() is false.
 void run(const QList<Step> &steps, const Tools &tools, ToolWatcher &watcher);
 
 } // namespace build

@@ -4,23 +4,6 @@
 
 #include <QFileInfo>
 
-const std::array<KitDefinition, 3> kKits{{
-    {1, QStringLiteral("System35開発環境"), QStringLiteral("Software\\AliceSoft\\Sys35開発"),
-     QStringLiteral("ｺﾝﾊﾟｲﾗ"), QStringLiteral("ﾘﾝｶ"), QStringLiteral("ﾃﾞｺｰﾀﾞ")},
-    {2, QStringLiteral("System36開発環境"), QStringLiteral("Software\\AliceSoft\\Sys36IDE"),
-     QStringLiteral("Compiler"), QStringLiteral("Linker"), QStringLiteral("Run")},
-    {3, QStringLiteral("System38開発環境"), QStringLiteral("Software\\AliceSoft\\Sys38IDE"),
-     QStringLiteral("Compiler"), QStringLiteral("Linker"), QStringLiteral("Run")},
-}};
-
-const KitDefinition *kitOfTag(int tag)
-{
-    for (const KitDefinition &kit : kKits)
-        if (kit.tag == tag)
-            return &kit;
-    return nullptr;
-}
-
 bool isKitInstalled(const KitDefinition &kit)
 {
     return registry::Key::open(registry::Root::CurrentUser, kit.key).has_value();

@@ -1,27 +1,10 @@
 #pragma once
 
+#include "KitTable.h"
+
 #include <QString>
-#include <array>
 
-// The System 3.x development kits the editor knows, and how each registers
-// its tools in the registry: a key under the current user's root with three
-// named string values.
-struct KitDefinition
-{
-    int tag;                 // the kit number stored as KitKind
-    QString caption;         // the settings dialog's radio button
-    QString key;             // below HKEY_CURRENT_USER
-    QString compilerValue;
-    QString linkerValue;
-    QString decoderValue;
-};
-
-// The System35 kit names its values in half-width katakana; the later kits
-// call the decoder "Run".
-extern const std::array<KitDefinition, 3> kKits;
-
-// The kit with this number, or nullptr.
-const KitDefinition *kitOfTag(int tag);
+// The kits the editor knows are the kit table of the open kit's library.
 
 // True when the kit's key is in the registry (opened, never created).
 bool isKitInstalled(const KitDefinition &kit);

@@ -27,12 +27,27 @@ std::optional<PlaceInLine> placeIn(const QString &line)
         break;
     }
     found.start = int(match.capturedStart(1));
+    // A word before the place, as in "Error: /a/start.adv(4): …", is no part
+    // of the file's name.
+    if (const qsizetype said = found.place.file.lastIndexOf(QStringLiteral(": ")); said >= 0) {
+        found.place.file = found.place.file.mid(said + 2).trimmed();
+        found.start = int(match.capturedEnd(1) - found.place.file.size());
+    }
+    if (found.place.file.isEmpty())
+        return std::nullopt;
     found.length = int(match.capturedEnd(0) - 1 - found.start);
     return found;
 }
 
 Severity severityOf(const QString &line)
 {
+    // The compiler's "FILE line N column M: Warning: …" is a warning
+    // whatever its text goes on to say.
+    static const QRegularExpression warningAfterPlace(QStringLiteral(R"(^:?\s*(warning|警告))"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+    if (const std::optional<PlaceInLine> place = placeIn(line);
+        place && warningAfterPlace.match(line.mid(place->start + place->length)).hasMatch())
+        return Severity::Warning;
     static const QRegularExpression error(QStringLiteral(R"(\berror\b|エラー)"),
                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression warning(QStringLiteral(R"(\bwarning\b|警告)"),

@@ -26,13 +26,14 @@ struct PlaceInLine
 
 // The place at the start of a line in one of the forms the kit's and other
 // compilers write: "FILE line N column M:", "FILE(N,M):", "FILE(N):",
-// "FILE:N:M:" and "FILE:N:".
+// "FILE:N:M:" and "FILE:N:". Words before the file ("Error: FILE(N):")
+// are not part of it.
 std::optional<PlaceInLine> placeIn(const QString &line);
 
 enum class Severity { None, Warning, Error };
 
 // Told by the words error / エラー and warning / 警告; a line with both is an
-// error.
+// error, unless the words after its place begin with the warning.
 Severity severityOf(const QString &line);
 
 } // namespace kitoutput

@@ -1,11 +1,13 @@
 #include "KitOutputPane.h"
 
 #include "DarkPalette.h"
+#include "RunBlocking.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -46,6 +48,7 @@ QString footerOf(const process::Outcome &outcome)
     switch (outcome.end) {
     case process::Outcome::End::NotStarted: return QStringLiteral("■ 起動できませんでした");
     case process::Outcome::End::Crashed: return QStringLiteral("■ 異常終了しました");
+    case process::Outcome::End::Stopped: return QStringLiteral("■ 中止しました");
     case process::Outcome::End::Exited: break;
     }
     return QStringLiteral("■ 終了コード %1").arg(outcome.exitCode);
@@ -69,14 +72,54 @@ KitOutputPane::KitOutputPane(QWidget *parent)
     fixed.setPixelSize(12);
     setFont(fixed);
     m_sincePaint.start();
+
+    m_stopButton = new QPushButton(QStringLiteral("中止"), this);
+    m_stopButton->setObjectName(QStringLiteral("KitStopButton"));
+    m_stopButton->setToolTip(QStringLiteral("実行中のツールを終了し、後の手順を取りやめます (Esc)"));
+    m_stopButton->setFocusPolicy(Qt::NoFocus);
+    m_stopButton->hide();
+    connect(m_stopButton, &QPushButton::clicked, this, &KitOutputPane::requestStop);
 }
+
+KitOutputPane::~KitOutputPane() = default;
 
 void KitOutputPane::buildStarted()
 {
     clear();
     m_pending.clear();
     m_splitter = {};
+    m_stopRequested = false;
+    m_stopButton->setEnabled(true);
+    m_stopButton->show();
+    m_stopButton->raise();
+    m_blocking = std::make_unique<RunBlocking>(m_stopButton, [this] { requestStop(); });
     emit runStarted();
+}
+
+void KitOutputPane::buildEnded()
+{
+    m_blocking.reset();
+    m_stopButton->hide();
+}
+
+bool KitOutputPane::stopRequested()
+{
+    return m_stopRequested;
+}
+
+void KitOutputPane::requestStop()
+{
+    m_stopRequested = true;
+    m_stopButton->setEnabled(false);
+}
+
+void KitOutputPane::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    // Over the pane's top right corner, clear of the scroll bar.
+    const QRect area = viewport()->geometry();
+    m_stopButton->adjustSize();
+    m_stopButton->move(area.right() - m_stopButton->width() - 4, area.top() + 4);
 }
 
 void KitOutputPane::toolStarted(const QString &tool, const QString &argument, const QString &workingFolder)
@@ -124,7 +167,8 @@ void KitOutputPane::refresh(bool now)
     flush();
     // The tool still runs and the editor takes no input until it ends, but
     // the window paints what the tool has said so far.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Input meanwhile is dropped (RunBlocking), all but the stop.
+    QCoreApplication::processEvents();
     m_refreshCost = cost.elapsed();
     m_sincePaint.restart();
 }
@@ -154,11 +198,14 @@ void KitOutputPane::appendLine(QTextCursor &cursor, const Pending &line)
     const Colours colours = coloursFor(palette());
     QTextCharFormat plain;
     if (line.kind != LineKind::Output) {
+        // Each tool's output is read in the encoding its own bytes show.
+        if (line.kind == LineKind::Header)
+            m_decoder = {};
         plain.setForeground(colours.header);
         cursor.insertText(line.text, plain);
         return;
     }
-    const QString text = tooloutput::decodeLine(line.bytes);
+    const QString text = m_decoder.decode(line.bytes);
     switch (kitoutput::severityOf(text)) {
     case kitoutput::Severity::Error: plain.setForeground(colours.error); break;
     case kitoutput::Severity::Warning: plain.setForeground(colours.warning); break;

@@ -9,13 +9,19 @@
 #include <QPlainTextEdit>
 
 #include <deque>
+#include <memory>
 #include <optional>
+
+class QPushButton;
+class RunBlocking;
 
 // The band that shows what the kit's tools print while the build buttons run
 // them: each run under a header of its own, closed by how the tool ended.
 // Lines that name a place in a scenario are links; a click, Enter or
 // nextPlace()/previousPlace() hands the place to placeChosen. The pane keeps
-// the last kMaxLines lines of one build.
+// the last kMaxLines lines of one build. While a build runs, its 中止 button
+// (and Esc) ends the running tool and the steps after it, and the editor
+// takes no other input.
 class KitOutputPane : public QPlainTextEdit, public build::ToolWatcher
 {
     Q_OBJECT
@@ -23,10 +29,13 @@ public:
     static constexpr int kMaxLines = 10000;
 
     explicit KitOutputPane(QWidget *parent = nullptr);
+    ~KitOutputPane() override;
 
     // build::ToolWatcher: the tool runs on our thread, so the pane paints
     // what came at most every few hundredths of a second.
     void buildStarted() override;
+    void buildEnded() override;
+    bool stopRequested() override;
     void toolStarted(const QString &tool, const QString &argument, const QString &workingFolder) override;
     void toolOutput(const QByteArray &chunk) override;
     void toolEnded(const process::Outcome &outcome) override;
@@ -40,6 +49,11 @@ public:
     // the tool ran in.
     std::optional<kitoutput::Place> targetOfLine(int lineNumber) const;
 
+    // "中止", shown while a build runs.
+    QPushButton *stopButton() const { return m_stopButton; }
+    // What the button and Esc do: the running tool is ended at the next look.
+    void requestStop();
+
 signals:
     void runStarted();
     void placeChosen(const kitoutput::Place &target);
@@ -49,6 +63,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     enum class LineKind { Output, Header, Footer };
@@ -74,6 +89,10 @@ private:
 
     std::deque<Pending> m_pending;
     tooloutput::LineSplitter m_splitter;
+    tooloutput::RunDecoder m_decoder;   // of the run whose lines are being put in
+    QPushButton *m_stopButton = nullptr;
+    std::unique_ptr<RunBlocking> m_blocking;
+    bool m_stopRequested = false;
     QString m_workingFolder;   // of the tool running now
     QElapsedTimer m_sincePaint;
     qint64 m_refreshCost = 0;   // milliseconds the last refresh took

@@ -1,6 +1,8 @@
 #include "EditorSettings.h"
 
 #include "FileAssociation.h"
+#include "FirstStart.h"
+#include "Seam.h"
 #include "SettingsFile.h"
 #include "SettingsPlace.h"
 
@@ -9,7 +11,10 @@
 
 void EditorSettings::readSettings()
 {
-    SettingsFolder = settingsplace::editorFolder(QCoreApplication::applicationDirPath(), QDir::currentPath());
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    SettingsFolder = settingsplace::editorFolder(programFolder, QDir::currentPath());
+    // The editor goes on without the open kit when it cannot be registered.
+    ui::guarded([&] { firststart::registerInstalledKit(programFolder, SettingsFolder); });
     const SettingsFile settings(SettingsFolder);
     const QString section = QStringLiteral("VESK");
     InsertNewline = settings.readBool(section, QStringLiteral("Next"), false);

@@ -98,7 +98,7 @@ public:
 
     QMenu *Menu1 = nullptr, *Menu2 = nullptr, *Menu3 = nullptr, *Menu4 = nullptr;
     QMenu *O1 = nullptr, *Help1 = nullptr;
-    QAction *New1 = nullptr, *Open1 = nullptr, *Close1 = nullptr, *Save1 = nullptr,
+    QAction *New1 = nullptr, *NewProject1 = nullptr, *Open1 = nullptr, *Close1 = nullptr, *Save1 = nullptr,
             *SaveAs1 = nullptr, *Print1 = nullptr, *Exit1 = nullptr;
     QAction *Undo1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr;
     QAction *Find1 = nullptr, *Replace1 = nullptr;
@@ -130,6 +130,10 @@ public:
 
     // File menu (Mainform.cpp)
     void New1Click();
+    // A new project in a folder the user picks (MainformProject.cpp): its
+    // headers and first scenario are written, DIR.HED becomes the project's
+    // base header and the scenario opens.
+    void NewProject1Click();
     void Open1Click();
     void Close1Click();
     void Save1Click();

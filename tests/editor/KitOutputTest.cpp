@@ -36,6 +36,8 @@ TEST(KitOutputLines, EachPlaceFormGivesFileLineAndColumn)
         {"  /abs/a.adv:40:2: 警告 q", "/abs/a.adv", 40, 2, "/abs/a.adv:40:2"},
         {"a.adv:9: note: r", "a.adv", 9, 0, "a.adv:9"},
         {"x.adv(3): see y.adv line 4 column 1: s", "x.adv", 3, 0, "x.adv(3)"},
+        {"Error: /abs/start.adv(4): z", "/abs/start.adv", 4, 0, "/abs/start.adv(4)"},
+        {"/p/表 a.adv line 2 column 9: Warning: w", "/p/表 a.adv", 2, 9, "/p/表 a.adv line 2 column 9"},
         {"12:30:45 compiling", nullptr, 0, 0, ""},
         {"compiling a.adv", nullptr, 0, 0, ""},
         {"a.adv(x): no", nullptr, 0, 0, ""},
@@ -63,6 +65,7 @@ TEST(KitOutputLines, ErrorAndWarningAreToldByTheirWords)
         {"構文エラーです", Severity::Error},           {"a.adv(2): Warning: z", Severity::Warning},
         {"警告: 未使用の変数", Severity::Warning},     {"warning and error", Severity::Error},
         {"0 errors, 0 warnings", Severity::None},      {"リンク終了", Severity::None},
+        {"a.adv line 2 column 1: Warning: an error in a message", Severity::Warning},
     };
     for (const auto &[line, severity] : cases)
         EXPECT_EQ(kitoutput::severityOf(QString::fromUtf8(line)), severity) << line;
@@ -260,6 +263,27 @@ TEST_F(KitOutputTest, TheOutputShowsWhileTheToolRunsAndTheNextBuildClearsIt)
     EXPECT_EQ(paneLines().size(), 3);
     EXPECT_EQ(paneLines().value(1), QStringLiteral("second build"));
     EXPECT_EQ(paneLines().value(2), QStringLiteral("■ 終了コード 3"));
+}
+
+// The open compiler writes UTF-8, whose Japanese is often valid code page
+// 932 as well; the run's bytes decide, so it shows as written.
+TEST_F(KitOutputTest, AUtf8ReportShowsAsWrittenWithItsWarningInTheWarningColour)
+{
+    TMainForm1 &form = start();
+    testenv::writeFile(path("out.txt"), QStringLiteral("src/a.adv line 3 column 11: Warning: ZU\n'ランス' ZU 1:\n"
+                                                       "src/a.adv line 4 column 1: error\n").toUtf8());
+    qputenv("FAKE_TOOL_STDOUT", path("out.txt").toLocal8Bit());
+    compile(form);
+    EXPECT_EQ(paneLines().mid(1, 3), QStringList({QStringLiteral("src/a.adv line 3 column 11: Warning: ZU"),
+                                                  QStringLiteral("'ランス' ZU 1:"), QStringLiteral("src/a.adv line 4 column 1: error")}));
+    const auto colourOf = [&](int line) {
+        QTextCursor cursor(main->KitOutput->document()->findBlockByNumber(line));
+        cursor.movePosition(QTextCursor::Right);
+        return cursor.charFormat().foreground().color();
+    };
+    EXPECT_NE(colourOf(1), colourOf(2));
+    EXPECT_NE(colourOf(1), colourOf(3));
+    EXPECT_NE(colourOf(3), colourOf(2));
 }
 
 TEST_F(KitOutputTest, CompileLinkRunShowsEachToolAndOneThatCannotStart)

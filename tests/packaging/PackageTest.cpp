@@ -50,8 +50,9 @@ QStringList snapshot(const QString &folder)
     return files;
 }
 
-// The trace so far; none before strace has made it.
-QString traceText(const QString &path)
+// A file that a running program writes: what it holds so far, empty before
+// the program has made it.
+QString textSoFar(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -123,7 +124,8 @@ TEST_F(PackageTest, HoldsTheSuiteUnderItsProgramFolderAndTheDesktopsFilesInTheir
     const QStringList expected = {
         "usr/bin/vesk", "usr/lib/vesk/VESK", "usr/lib/vesk/PIXA.exp", "usr/lib/vesk/ONKA.exp",
         "usr/lib/vesk/libCommand.so", "usr/lib/vesk/pixa-plugin-host", "usr/lib/vesk/vesk-link",
-        "usr/lib/vesk/vesk-pmss", "usr/lib/vesk/qtimage.spi", "usr/lib/vesk/zip.spi", "usr/lib/vesk/ald.spi",
+        "usr/lib/vesk/vesk-pmss", "usr/lib/vesk/vesk-compile", "usr/lib/vesk/vesk-run",
+        "usr/lib/vesk/vesk-register-kit", "usr/lib/vesk/qtimage.spi", "usr/lib/vesk/zip.spi", "usr/lib/vesk/ald.spi",
         "usr/lib/vesk/engine-pictures.spi", "usr/lib/vesk/settings-per-user",
         "usr/share/applications/vesk.desktop", "usr/share/mime/packages/vesk.xml",
         "usr/share/icons/hicolor/16x16/apps/vesk.png", "usr/share/icons/hicolor/48x48/apps/vesk.png",
@@ -170,7 +172,8 @@ TEST_F(PackageTest, DeclaresItsDependenciesByTheirDebianNames)
 
 // The three programs started from the unpacked package, as from the menu
 // (working folder: the home): they look for their settings file only in the
-// user's settings folder, and write nothing into the program folder.
+// user's settings folder, the editor registers the open kit there, and
+// nothing is written into the program folder.
 TEST_F(PackageTest, UnpackedTheProgramsKeepTheirFilesInTheUsersSettingsFolder)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
@@ -189,15 +192,17 @@ TEST_F(PackageTest, UnpackedTheProgramsKeepTheirFilesInTheUsersSettingsFolder)
         child.start(strace, QStringList{"-f", "-qq", "-e", "trace=%file", "-o", trace, programs + u'/' + start.program}
                                 + start.arguments);
         ASSERT_TRUE(child.waitForStarted(-1));
-        // Up and reading its settings, or ended.
+        // Up and reading its settings (the editor after registering the kit,
+        // which names the PMS saver last), or ended.
+        const bool isEditor = QLatin1String(start.program) == QLatin1String("VESK");
+        const QString settings = home.config + QStringLiteral("/vesk/Vesk.ini");
         QElapsedTimer waited;
         waited.start();
-        QString opened;
         while (waited.elapsed() < 60000 && child.state() == QProcess::Running) {
-            opened = traceText(trace);
-            if (opened.contains(QRegularExpression(QStringLiteral("vesk\\.ini\"[^\\n]*\\n"),
-                                                   QRegularExpression::CaseInsensitiveOption))
-                && QDir(home.folder).exists(QStringLiteral(".config/vesk")))
+            if (textSoFar(trace).contains(QRegularExpression(QStringLiteral("vesk\\.ini\"[^\\n]*\\n"),
+                                                             QRegularExpression::CaseInsensitiveOption))
+                && QDir(home.folder).exists(QStringLiteral(".config/vesk"))
+                && (!isEditor || textSoFar(settings).contains(QStringLiteral("Pmss="))))
                 break;
             QThread::msleep(100);
         }
@@ -206,7 +211,7 @@ TEST_F(PackageTest, UnpackedTheProgramsKeepTheirFilesInTheUsersSettingsFolder)
                                                     << child.readAllStandardError().toStdString();
         child.kill();
         child.waitForFinished(-1);
-        opened = traceText(trace);
+        const QString opened = textSoFar(trace);
         const QRegularExpression settingsPath(QStringLiteral("\"([^\"]*/vesk\\.ini)\""),
                                               QRegularExpression::CaseInsensitiveOption);
         int seen = 0;
@@ -216,6 +221,13 @@ TEST_F(PackageTest, UnpackedTheProgramsKeepTheirFilesInTheUsersSettingsFolder)
         }
         EXPECT_GT(seen, 0) << start.program << " never looked for its settings file";
         EXPECT_TRUE(QFileInfo(home.config + QStringLiteral("/vesk")).isDir()) << start.program;
+        if (isEditor) {
+            // Its first start registered the open kit installed beside it.
+            const QString store = QString::fromUtf8(testenv::readFile(home.config + QStringLiteral("/vesk/registry.reg")));
+            EXPECT_TRUE(store.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\AliceSoft\\Sys36IDE]")));
+            EXPECT_TRUE(store.contains(QStringLiteral("\"Linker\"=\"") + programs + QStringLiteral("/vesk-link\""))) << store.toStdString();
+            EXPECT_TRUE(textSoFar(settings).contains(QStringLiteral("Pmss=") + programs + QStringLiteral("/vesk-pmss")));
+        }
     }
     EXPECT_EQ(snapshot(programs), before);
 }

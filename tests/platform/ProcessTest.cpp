@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,6 +200,36 @@ TEST_F(ProcessTest, CollectingHandsOverOutputAndErrorInTheirOrderAndTellsHowTheT
     for (const char *name : {"FAKE_TOOL_STDOUT", "FAKE_TOOL_STDERR", "FAKE_TOOL_EXIT"})
         qunsetenv(name);
     EXPECT_EQ(faketool::runs(log).size(), 1);
+}
+
+// A tool that hangs, with a helper of its own that ignores SIGTERM: the stop
+// ends them both, soon, and says the tool was stopped.
+TEST(Process, AStoppedProgramEndsWithWhatItStarted)
+{
+    const QString folder = testenv::freshFolder("stop");
+    const QString hanging = folder + "/hanging";
+    testenv::writeFile(hanging, "#!/bin/sh\n(trap '' TERM; exec sleep 60) &\necho $! > helper\necho started\nwait\n");
+    QFile::setPermissions(hanging, QFile::permissions(hanging) | QFileDevice::ExeOwner);
+    QByteArray output;
+    QElapsedTimer took;
+    took.start();
+    const process::Outcome outcome = process::runAndCollect(
+        hanging, "x", folder, [&](const QByteArray &chunk) { output += chunk; },
+        [&] { return output.contains("started") && QFile::exists(folder + "/helper"); });
+    EXPECT_EQ(outcome.end, process::Outcome::End::Stopped);
+    EXPECT_LT(took.elapsed(), 10000);
+    const pid_t helper = testenv::readFile(folder + "/helper").trimmed().toInt();
+    ASSERT_GT(helper, 0);
+    // Gone, or a zombie its new parent has yet to collect.
+    const auto ended = [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(helper));
+        return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!ended() && waited.elapsed() < 2000)
+        QThread::msleep(20);
+    EXPECT_TRUE(ended());
 }
 
 } // namespace

@@ -39,6 +39,32 @@ TEST(ToolOutput, CodePage932UnlessOnlyUtf8ReadsTheBytes)
     EXPECT_EQ(tooloutput::decodeLine("a\x81 b\xff"), QStringLiteral("a\uFFFD b\uFFFD"));
 }
 
+// "ランス" in UTF-8 is valid code page 932 as well ("繝ｩ繝ｳ繧ｹ"); the run's
+// first line that is not ASCII decides for all of its lines.
+TEST(ToolOutput, ARunIsReadInTheOneEncodingItsFirstJapaneseLineShows)
+{
+    const QString rance = QStringLiteral("'ランス' @x:");
+    const struct
+    {
+        QList<QByteArray> lines;
+        QStringList texts;
+    } cases[] = {
+        {{"a.adv line 1 column 9: undefined label 'x'", rance.toUtf8(), "        ^"},
+         {"a.adv line 1 column 9: undefined label 'x'", rance, "        ^"}},
+        {{cp932::encode(QStringLiteral("表示エラー")), cp932::encode(rance)}, {QStringLiteral("表示エラー"), rance}},
+        // A line the run's encoding cannot read is read on its own.
+        {{QStringLiteral("ランス").toUtf8(), cp932::encode(QStringLiteral("表示"))}, {QStringLiteral("ランス"), QStringLiteral("表示")}},
+    };
+    for (const auto &c : cases) {
+        tooloutput::RunDecoder decoder;
+        QStringList texts;
+        for (const QByteArray &line : c.lines)
+            texts << decoder.decode(line);
+        EXPECT_EQ(texts, c.texts);
+    }
+    EXPECT_EQ(tooloutput::decodeText(QStringLiteral("ランス\n").toUtf8()), QStringLiteral("ランス"));
+}
+
 TEST(ToolOutput, AllOfTheOutputAtOnceIsItsLinesJoined)
 {
     EXPECT_EQ(tooloutput::decodeText(cp932::encode(QStringLiteral("一行目\r\n二行目\n"))),

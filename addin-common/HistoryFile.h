@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// "History.txt" in an add-in's program folder: what the add-ins built, for
+// "History.txt" in the folder of an add-in's files: what the add-ins built, for
 // the user to read. Code page 932 text, lines ended by CR LF; an entry is
 // appended under the file's lock and the file replaced whole, so two add-ins
 // sharing the folder do not lose each other's entries.

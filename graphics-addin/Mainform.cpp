@@ -17,6 +17,7 @@
 #include "SaverWait.h"
 #include "Seam.h"
 #include "SettingsFile.h"
+#include "SettingsPlace.h"
 #include "Susie.h"
 #include "Viewform.h"
 
@@ -90,7 +91,8 @@ TMainForm1::TMainForm1(CSusie &susie, const QString &appDir, QWidget *parent)
 {
     buildControls();
     TempDir = addin::tempDir();
-    AppDir = folders::withSeparator(appDir);
+    ProgramDir = folders::withSeparator(appDir);
+    AppDir = settingsplace::addInFolder(appDir);
     readSettings();
     Edit1->setText(PmsDir);
     Edit2->setText(AldFile);
@@ -260,7 +262,7 @@ QString TMainForm1::pluginFolder() const
     const auto key = registry::Key::open(registry::Root::CurrentUser,
                                          QStringLiteral("Software\\Kelvoran\\Susie\\InstallRoot"));
     const std::optional<QString> folder = key ? key->readString(QString()) : std::nullopt;
-    return folder && !folder->isEmpty() ? *folder : AppDir;
+    return folder && !folder->isEmpty() ? *folder : ProgramDir;
 }
 
 void TMainForm1::setFilter(const QString &filter)

@@ -32,8 +32,9 @@ class TMainForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
-    // appDir: the program's folder (settings file, history, base header,
-    // plug-ins when the registry names no folder).
+    // appDir: the program's folder (plug-ins when the registry names no
+    // folder). The settings file, the history and the base header lie there
+    // too, or in the user's settings folder when PIXA runs installed (AppDir).
     TMainForm1(CSusie &susie, const QString &appDir, QWidget *parent = nullptr);
     ~TMainForm1() override;
 
@@ -75,7 +76,7 @@ public:
     QPushButton *Button1, *Button2, *BitBtn1, *BitBtn2;
     QProgressBar *ProgressBar1;
 
-    QString ArcFile, AppDir, TempDir, PmssPath, LinkerPath, PmsDir, AldFile;
+    QString ArcFile, ProgramDir, AppDir, TempDir, PmssPath, LinkerPath, PmsDir, AldFile;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

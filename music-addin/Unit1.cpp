@@ -12,6 +12,7 @@
 #include "PlayerPictures.h"
 #include "Seam.h"
 #include "SettingsFile.h"
+#include "SettingsPlace.h"
 #include "TimeDisplay.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -154,8 +155,9 @@ void TForm1::FormCreate()
 {
     if (TempDir.isEmpty())
         TempDir = addin::tempDir();
-    if (AppDir.isEmpty())
-        AppDir = addin::appDir();
+    // Given the program's folder, AppDir becomes the folder of the add-in's
+    // files: that folder, or the user's when ONKA runs installed.
+    AppDir = settingsplace::addInFolder(AppDir.isEmpty() ? addin::appDir() : AppDir);
     const SettingsFile settings(AppDir);
     LinkerPath = settings.readText(QStringLiteral("VESK"), QStringLiteral("Link"));
     MaFile = settings.readText(kSection, QStringLiteral("MA_FILE"));

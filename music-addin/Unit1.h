@@ -29,6 +29,8 @@ class TForm1 : public QWidget
     Q_OBJECT
 public:
     // The folders default to the program's own and the add-ins' work folder.
+    // The settings file, History.txt and ONKA_DIR.HED lie beside the program,
+    // or in the user's settings folder when it runs installed.
     explicit TForm1(const QString &appDir = {}, const QString &tempDir = {});
     ~TForm1() override;
 

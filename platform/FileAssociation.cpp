@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Error.h"
+#include "SettingsPlace.h"
 #include "XdgFolders.h"
 
 #include <QByteArrayList>
@@ -16,21 +17,6 @@ namespace {
 
 const char desktopId[] = "vesk-adv.desktop";
 const char defaultGroup[] = "[Default Applications]";
-
-QByteArray mimePackage()
-{
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-               "  <mime-type type=\"%1\">\n"
-               "    <sub-class-of type=\"text/plain\"/>\n"
-               "    <comment>Sysytem3xｼﾅﾘｵﾌｧｲﾙ</comment>\n"
-               "    <glob pattern=\"*.adv\"/>\n"
-               "  </mime-type>\n"
-               "</mime-info>\n")
-        .arg(advMimeType())
-        .toUtf8();
-}
 
 QByteArray desktopEntry(const QString &editorPath)
 {
@@ -115,10 +101,10 @@ QByteArray joined(const QByteArrayList &list)
     return list.isEmpty() ? QByteArray() : list.join('\n') + '\n';
 }
 
-QByteArray withOurDefault(const QByteArray &text)
+QByteArray withOurDefault(const QByteArray &text, const QByteArray &entryId)
 {
     QByteArrayList list = lines(text);
-    const QByteArray ours = advMimeType().toUtf8() + '=' + desktopId + ';';
+    const QByteArray ours = advMimeType().toUtf8() + '=' + entryId + ';';
     GroupRange group = defaultGroupOf(list);
     if (group.header < 0) {
         if (!list.isEmpty() && !list.last().trimmed().isEmpty())
@@ -150,14 +136,14 @@ QByteArray withoutOurDefault(const QByteArray &text)
     return joined(list);
 }
 
-bool hasOurDefault(const QByteArray &text)
+bool hasOurDefault(const QByteArray &text, const QByteArray &entryId)
 {
     const QByteArrayList list = lines(text);
     const GroupRange group = defaultGroupOf(list);
     for (qsizetype i = group.header + 1; group.header >= 0 && i < group.end; ++i) {
         const QByteArray &line = list.at(i);
         if (isOurDefaultLine(line)
-            && line.mid(line.indexOf('=') + 1).trimmed().split(';').first().trimmed() == desktopId)
+            && line.mid(line.indexOf('=') + 1).trimmed().split(';').first().trimmed() == entryId)
             return true;
     }
     return false;
@@ -209,6 +195,26 @@ QString advMimeType()
     return QStringLiteral("text/x-system3x-scenario");
 }
 
+QByteArray advMimePackage()
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+               "  <mime-type type=\"%1\">\n"
+               "    <sub-class-of type=\"text/plain\"/>\n"
+               "    <comment>Sysytem3xｼﾅﾘｵﾌｧｲﾙ</comment>\n"
+               "    <glob pattern=\"*.adv\"/>\n"
+               "  </mime-type>\n"
+               "</mime-info>\n")
+        .arg(advMimeType())
+        .toUtf8();
+}
+
+QString installedDesktopId()
+{
+    return QStringLiteral("vesk.desktop");
+}
+
 QString mimePackagePath()
 {
     return xdg::dataHome() + QStringLiteral("/mime/packages/vesk-adv.xml");
@@ -233,10 +239,12 @@ QString desktopExecLine(const QString &programPath)
 // show the association.
 bool isAdvAssociated()
 {
-    if (!QFileInfo::exists(mimePackagePath()) || !QFileInfo::exists(desktopEntryPath()))
-        return false;
     try {
-        return hasOurDefault(atomicfile::readIfExists(mimeAppsListPath()));
+        const QByteArray list = atomicfile::readIfExists(mimeAppsListPath());
+        if (hasOurDefault(list, installedDesktopId().toUtf8()))
+            return !QStandardPaths::locate(QStandardPaths::ApplicationsLocation, installedDesktopId()).isEmpty();
+        return QFileInfo::exists(mimePackagePath()) && QFileInfo::exists(desktopEntryPath())
+               && hasOurDefault(list, desktopId);
     } catch (const Error &) {
         return false;
     }
@@ -244,13 +252,22 @@ bool isAdvAssociated()
 
 void associateAdv(const QString &editorPath)
 {
+    const QString editor = realPath(editorPath);
+    if (settingsplace::isInstalled(QFileInfo(editor).path())) {
+        // The package brought the type and the entry; a second entry of the
+        // user's would show the editor twice in the desktop's choices.
+        atomicfile::makeFolder(QFileInfo(mimeAppsListPath()).path());
+        atomicfile::replace(mimeAppsListPath(), withOurDefault(atomicfile::readIfExists(mimeAppsListPath()),
+                                                               installedDesktopId().toUtf8()));
+        return;
+    }
     atomicfile::makeFolder(QFileInfo(mimePackagePath()).path());
-    atomicfile::replace(mimePackagePath(), mimePackage());
+    atomicfile::replace(mimePackagePath(), advMimePackage());
     atomicfile::makeFolder(QFileInfo(desktopEntryPath()).path());
-    atomicfile::replace(desktopEntryPath(), desktopEntry(realPath(editorPath)));
+    atomicfile::replace(desktopEntryPath(), desktopEntry(editor));
     atomicfile::makeFolder(QFileInfo(mimeAppsListPath()).path());
     atomicfile::replace(mimeAppsListPath(),
-                        withOurDefault(atomicfile::readIfExists(mimeAppsListPath())));
+                        withOurDefault(atomicfile::readIfExists(mimeAppsListPath()), desktopId));
     updateMimeDatabase();
 }
 

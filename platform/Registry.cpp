@@ -3,7 +3,7 @@
 #include "AtomicFile.h"
 #include "Error.h"
 #include "RegistryStore.h"
-#include "XdgFolders.h"
+#include "SettingsPlace.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,7 +122,7 @@ Error invalidDataType(const QString &keyPath, const QString &valueName)
 
 QString storePath()
 {
-    return xdg::configHome() + QStringLiteral("/vesk/registry.reg");
+    return settingsplace::userFolder() + QStringLiteral("registry.reg");
 }
 
 QString rootName(Root root)

@@ -13,6 +13,7 @@ packages=(
   desktop-file-utils shared-mime-info xdg-utils
   xvfb x11vnc x11-utils
   xsystem35
+  dpkg-dev lintian
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -32,9 +32,11 @@ QLabel *centredLine(QWidget *parent, const QString &text, int top)
 
 } // namespace
 
-QPixmap aboutIconPicture()
+QPixmap aboutIconPicture(int size)
 {
-    return ui::drawnPicture(32, 32, [](QPainter &p) {
+    return ui::drawnPicture(size, size, [size](QPainter &p) {
+        // Drawn on a grid of 32 by 32, at any size (the desktop's icons).
+        p.scale(size / 32.0, size / 32.0);
         // A sheet of scenario text with a folded corner and a pen nib "V".
         QPainterPath sheet;
         sheet.moveTo(5, 2);

@@ -31,5 +31,6 @@ protected:
 };
 
 // The pictures of the About box, drawn rather than shipped as files.
-QPixmap aboutIconPicture();
+// The icon, size by size pixels (the box shows it at 32).
+QPixmap aboutIconPicture(int size = 32);
 QPixmap aboutLogoPicture();

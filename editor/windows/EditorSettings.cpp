@@ -1,14 +1,20 @@
 #include "EditorSettings.h"
 
 #include "FileAssociation.h"
-#include "Folders.h"
+#include "FirstStart.h"
+#include "Seam.h"
 #include "SettingsFile.h"
+#include "SettingsPlace.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 void EditorSettings::readSettings()
 {
-    SettingsFolder = folders::withSeparator(QDir::currentPath());
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    SettingsFolder = settingsplace::editorFolder(programFolder, QDir::currentPath());
+    // The editor goes on without the open kit when it cannot be registered.
+    ui::guarded([&] { firststart::registerInstalledKit(programFolder, SettingsFolder); });
     const SettingsFile settings(SettingsFolder);
     const QString section = QStringLiteral("VESK");
     InsertNewline = settings.readBool(section, QStringLiteral("Next"), false);

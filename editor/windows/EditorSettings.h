@@ -3,7 +3,8 @@
 #include <QString>
 
 // The editor's settings values, section "VESK" of Vesk.ini in the working
-// folder: the main window works with them, and the settings dialog shows and
+// folder (in the user's settings folder when the editor runs installed): the
+// main window works with them, and the settings dialog shows and
 // changes them (it sees the main window only as these).
 struct EditorSettings
 {
@@ -17,9 +18,10 @@ struct EditorSettings
     int KitKind = 0;              // "System": 0 none, 1 System35, 2 System36, 3 System38
     bool SyntaxColouring = true;  // "SyntaxColor", a key of the editor's own
     bool CodeCompletion = true;   // "Completion", another
-    // The working folder at start, ending in one separator; fixed for the run.
+    // The working folder at start (or the user's settings folder when
+    // installed), ending in one separator; fixed for the run.
     QString SettingsFolder;
 
-    // Reads them from the settings file in the working folder (FormCreate).
+    // Reads them from the settings file in SettingsFolder (FormCreate).
     void readSettings();
 };

@@ -131,6 +131,28 @@ TEST_F(PixaWindow, PluginsThatFailAtStartAreNamedAndTheOthersRemain)
     EXPECT_EQ(susie->OpenPicture(pictures + "a.png", bitmap), 0);
 }
 
+// Installed, PIXA keeps its settings and history in the user's settings
+// folder and still finds the plug-ins beside its program.
+TEST_F(PixaWindow, InstalledItKeepsItsFilesInTheUsersFolderAndThePluginsInItsOwn)
+{
+    const QString userFolder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/vesk/");
+    QDir(userFolder).removeRecursively();
+    testenv::writeFile(appDir + QStringLiteral("settings-per-user"), "installed\n");
+    QDir().mkpath(userFolder);
+    SettingsFile(userFolder).writeText(QStringLiteral("PIXA"), QStringLiteral("ALD_FILE"), QStringLiteral("/g/CG_GA.ALD"));
+    const QByteArray programSettings = testenv::readFile(appDir + QStringLiteral("Vesk.ini"));
+    open();
+    EXPECT_EQ(main->AppDir, userFolder);
+    EXPECT_EQ(main->Edit2->text(), QStringLiteral("/g/CG_GA.ALD"));
+    EXPECT_EQ(susie->Plugins, QStringList({appDir + "qtimage.spi", appDir + "zip.spi"}));
+    main->Edit2->setText(QStringLiteral("/g/NEW_GA.ALD"));
+    main->SpeedButton1Click();
+    EXPECT_EQ(SettingsFile(userFolder).readText(QStringLiteral("PIXA"), QStringLiteral("ALD_FILE")),
+              QStringLiteral("/g/NEW_GA.ALD"));
+    EXPECT_EQ(testenv::readFile(appDir + QStringLiteral("Vesk.ini")), programSettings);
+    QDir(userFolder).removeRecursively();
+}
+
 TEST_F(PixaWindow, CheckingAndUncheckingFiles)
 {
     picture(QStringLiteral("a.png"));

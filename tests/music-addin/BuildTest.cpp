@@ -126,6 +126,33 @@ TEST_F(BuildTest, OnlyWaveFilesGiveOneRunAndATwoLineEntryAppendedToTheHistory)
     EXPECT_TRUE(shown.startsWith("earlier\n"));
 }
 
+// Installed, ONKA's program folder is not the user's: the settings file, the
+// base header and the history go to the user's settings folder.
+TEST_F(BuildTest, InstalledItKeepsItsFilesInTheUsersSettingsFolder)
+{
+    const QString userFolder = qEnvironmentVariable("XDG_CONFIG_HOME") + "/vesk/";
+    QDir(userFolder).removeRecursively();
+    testenv::writeFile(appDir + "settings-per-user", "installed\n");
+    QDir().mkpath(userFolder);
+    testenv::writeFile(userFolder + "Vesk.ini",
+                       cp932::encode("[VESK]\r\nLink=" + linker + "\r\n[ONKA]\r\nMA_FILE=" + game + "/BGM_MA.ALD\r\n"));
+    form = std::make_unique<TForm1>(appDir, tempDir);
+    EXPECT_EQ(form->AppDir, userFolder);
+    EXPECT_EQ(form->Edit2->text(), game + "/BGM_MA.ALD");
+    form->ListForm1->append(file(music + "/a.mid"));
+    form->BitBtn2->click();
+
+    const auto runs = faketool::runs(log);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].arguments, QStringList{userFolder + "ONKA_DIR.HED"});
+    EXPECT_TRUE(history::read(userFolder)->endsWith("\t" + game + "/BGM_MA.ALD\r\n"));
+    form->MaFile = game + "/NEW_MA.ALD";
+    form->close();
+    EXPECT_TRUE(cp932::decode(testenv::readFile(userFolder + "Vesk.ini")).contains("MA_FILE=" + game + "/NEW_MA.ALD"));
+    EXPECT_EQ(QDir(appDir).entryList(QDir::Files | QDir::Hidden), QStringList{"settings-per-user"});
+    QDir(userFolder).removeRecursively();
+}
+
 TEST_F(BuildTest, AnEmptySelectionDoesNothingAndTheHistoryButtonNeedsAHistory)
 {
     start(linker, game + "/BGM_MA.ALD", game + "/SE_WA.ALD");

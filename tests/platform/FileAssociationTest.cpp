@@ -168,6 +168,31 @@ TEST_F(FileAssociationTest, EditorPathIsWrittenResolved)
         << entry.toStdString();
 }
 
+// An installed editor came with its MIME type and menu entry: ticking the
+// association makes that entry the default and writes no second one.
+TEST_F(FileAssociationTest, AnInstalledEditorOnlyMakesTheInstalledEntryTheDefault)
+{
+    const QString installed = folder + "/usr/lib/vesk";
+    const QString installedEditor = faketool::installAt(installed + "/VESK");
+    testenv::writeFile(installed + "/settings-per-user", "installed\n");
+    const QString systemEntry = qEnvironmentVariable("XDG_DATA_HOME") + "/applications/vesk.desktop";
+
+    association::associateAdv(installedEditor);
+    EXPECT_EQ(testenv::readFile(association::mimeAppsListPath()),
+              "[Default Applications]\ntext/x-system3x-scenario=vesk.desktop;\n");
+    EXPECT_FALSE(QFileInfo::exists(association::mimePackagePath()));
+    EXPECT_FALSE(QFileInfo::exists(association::desktopEntryPath()));
+    EXPECT_FALSE(association::isAdvAssociated()) << "the package's entry is not there";
+    QDir().mkpath(QFileInfo(systemEntry).path());
+    testenv::writeFile(systemEntry, "[Desktop Entry]\n");
+    EXPECT_TRUE(association::isAdvAssociated());
+
+    association::removeAdvAssociation();
+    EXPECT_FALSE(association::isAdvAssociated());
+    EXPECT_EQ(testenv::readFile(association::mimeAppsListPath()), "[Default Applications]\n");
+    QFile::remove(systemEntry);
+}
+
 TEST_F(FileAssociationTest, PieceThatCannotBeWrittenThrowsNamingIt)
 {
     const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";

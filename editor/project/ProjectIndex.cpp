@@ -164,8 +164,8 @@ int ProjectIndex::addLonePage(const QString &path, const QString &title)
 {
     if (const int existing = pageOf(path); existing >= 0)
         return existing;
+    // Scanned when the session next flushes, not while a document opens.
     m_pages.push_back({{0, title, path}, canonical(path), {}, {}, {}});
-    reread(int(m_pages.size()) - 1);
     return int(m_pages.size()) - 1;
 }
 

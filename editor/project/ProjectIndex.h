@@ -45,7 +45,8 @@ public:
     int pageCount() const { return int(m_pages.size()); }
     // The page of a file, compared as the file itself; -1 when none.
     int pageOf(const QString &path) const;
-    // Adds a page outside the project (number 0), or returns the page there is.
+    // Adds a page outside the project (number 0), or returns the page there is;
+    // a page added is read by the next reread() of it.
     int addLonePage(const QString &path, const QString &title);
 
     // Reads the page again through the text source and scans it. Returns the

@@ -79,7 +79,11 @@ void ProjectSession::fileChangedOnDisk(const QString &path)
 
 int ProjectSession::pageFor(const QString &path, const QString &title)
 {
-    return m_index.addLonePage(path, title);
+    const bool known = m_index.pageOf(path) >= 0;
+    const int page = m_index.addLonePage(path, title);
+    if (!known)
+        textChanged(path);
+    return page;
 }
 
 int ProjectSession::pauseMs() const

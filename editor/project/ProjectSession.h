@@ -33,7 +33,7 @@ public:
     // shows the first projectPageCount().
     int projectPageCount() const { return m_index.projectPageCount(); }
     // The page of an open document, added as a document alone when the
-    // project has no such page.
+    // project has no such page; a page added is read after the pause.
     int pageFor(const QString &path, const QString &title);
 
     // The text of this file changed (its document was edited, opened,

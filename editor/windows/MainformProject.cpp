@@ -184,9 +184,9 @@ void TMainForm1::GoToDefinition1Click()
     TChildForm1 *document = ChildForm1();
     if (!document)
         return;
+    const int page = Project->pageFor(document->FilePath, document->caption());
     // What was typed a moment ago counts.
     Project->flush();
-    const int page = Project->pageFor(document->FilePath, document->caption());
     const auto [line, column] = document->editor()->caretLineAndColumn();
     if (const std::optional<project::Place> place = Project->index().definitionAt(page, line, column))
         openProjectPlace(*place);
@@ -199,9 +199,9 @@ void TMainForm1::FindReferences1Click()
     TChildForm1 *document = ChildForm1();
     if (!document)
         return;
+    const int page = Project->pageFor(document->FilePath, document->caption());
     Project->flush();
     const project::ProjectIndex &index = Project->index();
-    const int page = Project->pageFor(document->FilePath, document->caption());
     const auto [line, column] = document->editor()->caretLineAndColumn();
     const std::optional<project::ProjectIndex::References> found = index.referencesAt(page, line, column);
     if (!found) {

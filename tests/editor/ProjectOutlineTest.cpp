@@ -18,6 +18,8 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
+#include <functional>
+
 namespace {
 
 // Three pages and an empty line between the first two: the pages are 1, 3
@@ -74,6 +76,15 @@ protected:
     }
 
     QTreeWidgetItem *pageItem(int index) { return main->Outline->pageItem(index); }
+
+    // A document opened alone is read after the pause that follows typing.
+    static void waitUntil(const std::function<bool()> &done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
 
     QStringList childTexts(QTreeWidgetItem *item)
     {
@@ -165,9 +176,11 @@ TEST_F(ProjectTest, WithoutABaseHeaderTheOutlineShowsTheDocumentInFront)
     TMainForm1 &form = startAndRead();
     EXPECT_EQ(form.Outline->pageCount(), 0);
     openPage("町.adv");
+    waitUntil([&] { return form.Outline->pageCount() == 1 && pageItem(0)->childCount() > 0; });
     ASSERT_EQ(form.Outline->pageCount(), 1);
     EXPECT_EQ(childTexts(pageItem(0)), QStringList({"**挨拶 1", "*広場 4"}));
     openPage("end.adv");
+    waitUntil([&] { return pageItem(0)->childCount() == 1; });
     EXPECT_EQ(childTexts(pageItem(0)), QStringList({"*終わり 1"}));
 }
 
@@ -184,10 +197,7 @@ TEST_F(ProjectTest, TheProjectFollowsTheSettingsAndItsCompilerHeaderOnDisk)
     EXPECT_EQ(form.Outline->pageCount(), 3);
     // The source list editor, or another program, writes the compiler header.
     header::writeLines(path("src/GAME.HED"), {"#SYSTEM35", "end.adv", "start.adv"});
-    QElapsedTimer waited;
-    waited.start();
-    while (form.Outline->pageCount() != 2 && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    waitUntil([&] { return form.Outline->pageCount() == 2; });
     ASSERT_EQ(form.Outline->pageCount(), 2);
     // 町.adv left the project, and with it the function end.adv calls.
     EXPECT_EQ(pageItem(0)->text(0), "end.adv  (エラー 1)");
@@ -199,6 +209,7 @@ TEST_F(ProjectTest, ABaseHeaderWhoseCompilerHeaderIsMissingIsToldAboveTheDocumen
     QFile::remove(path("src/GAME.HED"));
     TMainForm1 &form = startWithProject();
     openPage("end.adv");
+    waitUntil([&] { return form.Outline->pageCount() == 1 && pageItem(0)->childCount() > 0; });
     ASSERT_EQ(form.Outline->pageCount(), 1);
     const QString note = form.Outline->topLevelItem(0)->text(0);
     EXPECT_TRUE(note.contains(path("src/GAME.HED"))) << note.toStdString();

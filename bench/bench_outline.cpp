@@ -134,6 +134,7 @@ int main(int argc, char **argv)
 
     TMainForm1 *form = createForms();
     form->show();
+    form->OutlineView->trigger();   // the band shows, and is filled
     QCoreApplication::processEvents();
     ProjectSession &project = *form->Project;
     const double build = bestMilliseconds(3, [&] { project.open(dirHed); });

@@ -77,9 +77,12 @@ void TMainForm1::buildProject()
     OutlineBand->hide();
     OutlineView = OutlineBand->toggleViewAction();
     OutlineView->setText(QStringLiteral("アウトライン(&L)"));
+    // The band is filled while it shows: a long page has tens of thousands of rows.
     connect(OutlineView, &QAction::toggled, this, [this](bool shown) {
-        if (shown)
-            resizeDocks({OutlineBand}, {kOutlineWidth}, Qt::Horizontal);
+        if (!shown)
+            return;
+        resizeDocks({OutlineBand}, {kOutlineWidth}, Qt::Horizontal);
+        showWholeProject();
     });
     Menu4->insertAction(KitOutputView, OutlineView);
 
@@ -152,7 +155,8 @@ void TMainForm1::showWholeProject()
     } else if (TChildForm1 *document = ChildForm1()) {
         pages.append(index.summary(Project->pageFor(document->FilePath, document->caption())));
     }
-    Outline->showPages(pages, Project->note());
+    if (OutlineView->isChecked())
+        Outline->showPages(pages, Project->note());
     for (TChildForm1 *document : documents())
         document->editor()->setMarks(
             index.summary(Project->pageFor(document->FilePath, document->caption())).marks);
@@ -164,10 +168,12 @@ void TMainForm1::showProjectPages(const QList<int> &pages)
     TChildForm1 *front = ChildForm1();
     for (int page : pages) {
         const project::PageSummary summary = index.summary(page);
-        if (page < Project->projectPageCount())
-            Outline->showPage(page, summary);
-        else if (!index.isProject() && front && index.pageOf(front->FilePath) == page)
-            Outline->showPages({summary}, Project->note());
+        if (OutlineView->isChecked()) {
+            if (page < Project->projectPageCount())
+                Outline->showPage(page, summary);
+            else if (!index.isProject() && front && index.pageOf(front->FilePath) == page)
+                Outline->showPages({summary}, Project->note());
+        }
         for (TChildForm1 *document : documents())
             if (index.pageOf(document->FilePath) == page)
                 document->editor()->setMarks(summary.marks);

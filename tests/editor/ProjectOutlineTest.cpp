@@ -61,16 +61,18 @@ protected:
     }
 
     // The editor started with DIR.HED in its settings, the project read.
-    TMainForm1 &startWithProject()
+    TMainForm1 &startWithProject(bool outlineShown = true)
     {
         testenv::writeFile(path("Vesk.ini"), cp932::encode("[VESK]\r\nDIR.HED=" + path("DIR.HED") + "\r\n"));
-        return startAndRead();
+        return startAndRead(outlineShown);
     }
 
-    TMainForm1 &startAndRead()
+    TMainForm1 &startAndRead(bool outlineShown = true)
     {
         TMainForm1 &form = start();
         form.show();
+        if (outlineShown)
+            form.OutlineView->trigger();   // 表示 → アウトライン: the band fills while it shows
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         return form;
     }
@@ -143,7 +145,6 @@ TEST_F(ProjectTest, OutlineListsThePagesInHeaderOrderWithTheirLabelsAndFunctions
 TEST_F(ProjectTest, AClickOnARowOpensThePageThereAndAnOpenPageIsNotOpenedTwice)
 {
     TMainForm1 &form = startWithProject();
-    form.OutlineView->trigger();   // 表示 → アウトライン
     ASSERT_TRUE(form.OutlineBand->isVisible());
     pageItem(1)->setExpanded(true);
     clickRow(pageItem(1)->child(1));   // *広場, line 4 of 町.adv
@@ -169,6 +170,15 @@ TEST_F(ProjectTest, TheOutlineFollowsUnsavedEditsOfTheOpenPageOnly)
     form.Close1Click();
     form.Project->flush();
     EXPECT_EQ(childTexts(pageItem(2)), QStringList({"*終わり 1"}));
+}
+
+TEST_F(ProjectTest, AHiddenOutlineIsFilledWhenItShows)
+{
+    TMainForm1 &form = startWithProject(false);
+    EXPECT_EQ(form.Outline->pageCount(), 0);
+    form.OutlineView->trigger();
+    ASSERT_EQ(form.Outline->pageCount(), 3);
+    EXPECT_EQ(childTexts(pageItem(0)), QStringList({"*開始 1"}));
 }
 
 TEST_F(ProjectTest, WithoutABaseHeaderTheOutlineShowsTheDocumentInFront)

@@ -7,7 +7,7 @@
 #include "ExplorerTree.h"
 #include "ExplorerView.h"
 #include "Mainform.h"
-#include "Seam.h"
+#include "QuietSeam.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,45 +20,6 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
-
-// Nothing here asks the user anything; every question is declined.
-class QuietSeam : public ui::Seam
-{
-public:
-    ui::Answer message(QWidget *, const QString &, const QString &, ui::Buttons, ui::Icon) override
-    {
-        return ui::Answer::No;
-    }
-    std::optional<QString> openFile(QWidget *, const ui::FileRequest &) override { return {}; }
-    std::optional<QString> saveFile(QWidget *, const ui::FileRequest &) override { return {}; }
-    std::optional<QString> chooseFolder(QWidget *, const QString &, const QString &) override { return {}; }
-    std::optional<QString> prompt(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    bool print(QWidget *, QPrinter &) override { return false; }
-    int showModal(QDialog &) override { return 0; }
-};
-
-double microseconds(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1000.0;
-}
-
-double bestMicroseconds(int runs, const std::function<void()> &work)
-{
-    double best = 1e12;
-    for (int i = 0; i < runs; ++i)
-        best = std::min(best, microseconds(work));
-    return best;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
@@ -68,7 +29,7 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
 
-    const double fill = bestMicroseconds(20, [] {
+    const double fill = 1000.0 * bestMilliseconds(20, [] {
         QTreeWidget tree;
         QListWidget list;
         fillCommandTree(tree);
@@ -81,9 +42,9 @@ int main(int argc, char **argv)
         form->Outline1->setCurrentItem(treeItem(*form->Outline1, row));
         form->Outline1Click();
     };
-    const double firstClick = microseconds([&] { clickRow(34); });
+    const double firstClick = 1000.0 * bestMilliseconds(1, [&] { clickRow(34); });
     int row = 4;
-    const double laterClick = bestMicroseconds(200, [&] {
+    const double laterClick = 1000.0 * bestMilliseconds(200, [&] {
         clickRow(row);
         row = row == 378 ? 4 : row + 1;
         if (treeRow(row).command == 0)

@@ -14,7 +14,7 @@
 #include "ProjectSession.h"
 #include "ReferencesPane.h"
 #include "ScenarioEditor.h"
-#include "Seam.h"
+#include "QuietSeam.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,40 +27,6 @@
 #include <functional>
 
 namespace {
-
-class QuietSeam : public ui::Seam
-{
-public:
-    ui::Answer message(QWidget *, const QString &, const QString &, ui::Buttons, ui::Icon) override
-    {
-        return ui::Answer::No;
-    }
-    std::optional<QString> openFile(QWidget *, const ui::FileRequest &) override { return {}; }
-    std::optional<QString> saveFile(QWidget *, const ui::FileRequest &) override { return {}; }
-    std::optional<QString> chooseFolder(QWidget *, const QString &, const QString &) override { return {}; }
-    std::optional<QString> prompt(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    bool print(QWidget *, QPrinter &) override { return false; }
-    int showModal(QDialog &) override { return 0; }
-};
-
-double milliseconds(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double bestMilliseconds(int runs, const std::function<void()> &work)
-{
-    double best = 1e12;
-    for (int i = 0; i < runs; ++i)
-        best = std::min(best, milliseconds(work));
-    return best;
-}
 
 QString pageName(int page)
 {
@@ -149,7 +115,7 @@ int main(int argc, char **argv)
     editor->setCaretPosition(0);
     auto typeAndUpdate = [&](const QString &typed) {
         editor->replaceSelection(typed);
-        return milliseconds([&] { project.flush(); });
+        return bestMilliseconds(1, [&] { project.flush(); });
     };
     double update = 1e12;
     for (int i = 0; i < 10; ++i) {

@@ -21,7 +21,7 @@
 namespace {
 
 // The bands' sizes when they first show, in pixels.
-constexpr int kOutlineWidth = 200;
+constexpr int kOutlineWidth = 280;
 constexpr int kReferencesHeight = 120;
 
 bool isDocumentOf(const TChildForm1 *document, const QString &path)

@@ -78,9 +78,9 @@ QImage scene(int width, int height, unsigned seed)
 }
 
 // A picture as the PMS saver reads it from a BMP file.
-bmpfile::Bitmap bitmapOf(const QImage &image)
+engine::bmp::Bitmap bitmapOf(const QImage &image)
 {
-    bmpfile::Bitmap b;
+    engine::bmp::Bitmap b;
     b.width = image.width();
     b.height = image.height();
     if (image.format() == QImage::Format_Indexed8) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PosixFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -69,24 +71,17 @@ class LockedFile
 {
 public:
     explicit LockedFile(const QString &path, mode_t newFileMode = 0666);
-    ~LockedFile();
     LockedFile(const LockedFile &) = delete;
     LockedFile &operator=(const LockedFile &) = delete;
 
-    bool existed() const { return !m_created; }
+    bool existed() const { return m_file.existed(); }
     QByteArray contents() const { return m_contents; }
     // Replaces the file while still holding the lock.
     void replace(const QByteArray &bytes);
 
 private:
     QString m_path;
-    QByteArray m_target; // the file a symbolic link at m_path points to, or m_path
-    int m_fd = -1;
-    bool m_created = false;
-    bool m_written = false;
-    mode_t m_mode = 0;
-    uid_t m_owner = 0;
-    gid_t m_group = 0;
+    posixfile::LockedFile m_file;
     QByteArray m_contents;
 };
 

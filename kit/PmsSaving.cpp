@@ -1,21 +1,20 @@
 #include "PmsSaving.h"
 
-#include "AtomicFile.h"
-#include "Error.h"
-#include "Folders.h"
-#include "FormatBytes.h"
+#include "ErrorTexts.h"
 #include "Pms.h"
+#include "PosixFile.h"
+#include "ToolFrame.h"
 
 namespace pmssaving {
 
 namespace {
 
-engine::pms::Paletted paletted(const bmpfile::Bitmap &bitmap)
+engine::pms::Paletted paletted(const engine::bmp::Bitmap &bitmap)
 {
     return {bitmap.width, bitmap.height, bitmap.indices, bitmap.palette};
 }
 
-engine::pms::HighColour highColour(const bmpfile::Bitmap &bitmap)
+engine::pms::HighColour highColour(const engine::bmp::Bitmap &bitmap)
 {
     engine::pms::HighColour p;
     p.width = bitmap.width;
@@ -33,24 +32,47 @@ engine::pms::HighColour highColour(const bmpfile::Bitmap &bitmap)
     return p;
 }
 
+engine::bmp::Bitmap readBmp(const std::string &path)
+{
+    std::vector<uint8_t> file;
+    if (const int error = posixfile::readFile(path, file))
+        throw toolframe::Failure(errortexts::cannotRead(path, error));
+    const engine::ByteView bytes{file.data(), file.size()};
+    if (engine::bmp::cutShort(bytes))
+        throw toolframe::Failure("ファイル \"" + path + "\" は途中で切れています: ヘッダが示す画素データがありません");
+    try {
+        return engine::bmp::read(bytes);
+    } catch (const engine::BrokenData &) {
+        throw toolframe::Failure("ファイル \"" + path + "\" は BMP として読めません");
+    }
+}
+
 } // namespace
 
-std::vector<uint8_t> encode(const bmpfile::Bitmap &bitmap)
+std::vector<uint8_t> encode(const engine::bmp::Bitmap &bitmap)
 {
     try {
         return bitmap.paletted8 ? engine::pms::encode(paletted(bitmap)) : engine::pms::encode(highColour(bitmap));
     } catch (const engine::BeyondFormat &) {
-        throw Error(QStringLiteral("PMS にできない大きさです: %1×%2")
-                        .arg(bitmap.width)
-                        .arg(bitmap.height));
+        throw toolframe::Failure("PMS にできない大きさです: " + std::to_string(bitmap.width) + "×"
+                                 + std::to_string(bitmap.height));
     }
 }
 
-QString save(const QString &bmpPath)
+std::string changeExtension(const std::string &path, const std::string &newExtensionWithDot)
 {
-    const std::vector<uint8_t> pms = encode(bmpfile::read(bmpPath));
-    const QString target = folders::changeExtension(bmpPath, QStringLiteral(".pms"));
-    atomicfile::replace(target, formatbytes::borrowed(pms));
+    const std::size_t nameStart = path.rfind('/') + 1;
+    const std::size_t dot = path.rfind('.');
+    const std::size_t end = dot != std::string::npos && dot >= nameStart ? dot : path.size();
+    return path.substr(0, end) + newExtensionWithDot;
+}
+
+std::string save(const std::string &bmpPath)
+{
+    const std::vector<uint8_t> pms = encode(readBmp(bmpPath));
+    const std::string target = changeExtension(bmpPath, ".pms");
+    if (const int error = posixfile::replace(target, reinterpret_cast<const char *>(pms.data()), pms.size()))
+        throw toolframe::Failure(errortexts::cannotWrite(target, error));
     return target;
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -165,6 +166,29 @@ TEST(PmsSaver, ErrorsNameTheFileAndWriteNothing)
         EXPECT_TRUE(run.errors.contains(c.text)) << run.errors.toStdString();
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("wide.bmp"), QStringLiteral("x.bmp")}));
+}
+
+TEST(PmsSaver, BytesOfANameThatAreNoCharacterAreShownAsSuch)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("pmss"));
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1/$(printf 'cg\\203.bmp')\""),
+                                           QStringLiteral(VESK_BIN_DIR "/vesk-pmss"), folder});
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    EXPECT_EQ(shell.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(shell.readAllStandardError()),
+              QStringLiteral("vesk-pmss: ファイル \"%1/cg\\x83.bmp\" を開けません: ファイルまたはフォルダがありません\n").arg(folder));
+}
+
+// The add-in starts the saver once a picture: it loads no Qt library.
+TEST(PmsSaver, LoadsNoQt)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(VESK_BIN_DIR "/vesk-pmss")});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+    EXPECT_TRUE(libraries.contains(QStringLiteral("libc.so"))) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains(QStringLiteral("libQt"))) << libraries.toStdString();
 }
 
 TEST(PmsSaver, ABmpShortOfItsPixelsIsRefusedAndTheOldPmsStays)

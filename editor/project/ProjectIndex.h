@@ -53,7 +53,10 @@ public:
     // pages whose findings changed (the page itself always).
     QList<int> reread(int page);
 
+    // What the outline shows of a page, its definitions among it.
     PageSummary summary(int page) const;
+    // The page's findings alone, for the marks in its text.
+    const QList<TextMark> &marks(int page) const { return m_pages[std::size_t(page)].marks; }
     const PageFile &pageFile(int page) const { return m_pages[std::size_t(page)].file; }
     // The names of the functions the pages define, each once.
     QStringList functionNames() const;

@@ -326,6 +326,7 @@ void ScenarioEditor::edited()
 {
     m_afterEdits->start();
     m_sinceEdit.restart();
+    m_marksStand = false;
     emit textEdited();
 }
 
@@ -381,6 +382,7 @@ void ScenarioEditor::setBytes(const QByteArray &cp932)
     m_text->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
     m_text->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
     m_text->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+    m_marksStand = false;
     // Room for the whole text first, so that it comes in piece by piece
     // without a copy of it, and for a megabyte of edits before the widget
     // must move all of it to make more.

@@ -146,6 +146,9 @@ private:
     QString markReasonAtByte(long position) const;
     void showMarks();
     QList<TextMark> m_marks;
+    // The marks shown are m_marks where they were put: neither an edit nor
+    // new text since.
+    bool m_marksStand = false;
     QList<TextMark> m_waitingMarks;
     QTimer *m_marksPause = nullptr;
     QElapsedTimer m_sinceEdit;

@@ -104,6 +104,9 @@ long ScenarioEditor::positionOfColumn(long lineIndex, int column) const
 
 void ScenarioEditor::setMarks(const QList<TextMark> &marks)
 {
+    // Saving a long page finds what it found before: nothing to put again.
+    if (m_marksStand && marks == m_marks)
+        return;
     m_waitingMarks = marks;
     const qint64 sinceEdit = m_sinceEdit.isValid() ? m_sinceEdit.elapsed() : kTypingPauseMs;
     if (sinceEdit < kTypingPauseMs)
@@ -136,6 +139,7 @@ void ScenarioEditor::showMarks()
         m_text->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from),
                               std::min(to, length) - from);
     }
+    m_marksStand = true;
 }
 
 QString ScenarioEditor::markReasonAtByte(long position) const

@@ -148,18 +148,18 @@ void TMainForm1::followDirHedPath()
 void TMainForm1::showWholeProject()
 {
     const project::ProjectIndex &index = Project->index();
-    QList<project::PageSummary> pages;
-    if (index.isProject()) {
-        for (int page = 0; page < Project->projectPageCount(); ++page)
-            pages.append(index.summary(page));
-    } else if (TChildForm1 *document = ChildForm1()) {
-        pages.append(index.summary(Project->pageFor(document->FilePath, document->caption())));
-    }
-    if (OutlineView->isChecked())
+    if (OutlineView->isChecked()) {
+        QList<project::PageSummary> pages;
+        if (index.isProject()) {
+            for (int page = 0; page < Project->projectPageCount(); ++page)
+                pages.append(index.summary(page));
+        } else if (TChildForm1 *document = ChildForm1()) {
+            pages.append(index.summary(Project->pageFor(document->FilePath, document->caption())));
+        }
         Outline->showPages(pages, Project->note());
+    }
     for (TChildForm1 *document : documents())
-        document->editor()->setMarks(
-            index.summary(Project->pageFor(document->FilePath, document->caption())).marks);
+        document->editor()->setMarks(index.marks(Project->pageFor(document->FilePath, document->caption())));
 }
 
 void TMainForm1::showProjectPages(const QList<int> &pages)
@@ -167,16 +167,17 @@ void TMainForm1::showProjectPages(const QList<int> &pages)
     const project::ProjectIndex &index = Project->index();
     TChildForm1 *front = ChildForm1();
     for (int page : pages) {
-        const project::PageSummary summary = index.summary(page);
+        // A page's definitions are gathered only for the outline: a long
+        // page has tens of thousands of them.
         if (OutlineView->isChecked()) {
             if (page < Project->projectPageCount())
-                Outline->showPage(page, summary);
+                Outline->showPage(page, index.summary(page));
             else if (!index.isProject() && front && index.pageOf(front->FilePath) == page)
-                Outline->showPages({summary}, Project->note());
+                Outline->showPages({index.summary(page)}, Project->note());
         }
         for (TChildForm1 *document : documents())
             if (index.pageOf(document->FilePath) == page)
-                document->editor()->setMarks(summary.marks);
+                document->editor()->setMarks(index.marks(page));
     }
 }
 

@@ -308,6 +308,13 @@ TEST_F(ProjectTest, ChecksMarkEachKindOfFaultAndNothingOnACleanPage)
     faulty->goToLine(6, 1);
     EXPECT_EQ(faulty->markReasonAt(faulty->caretPosition() + 1), "コマンド \"QQQ\" はコマンド一覧にありません");
     EXPECT_EQ(pageItem(2)->text(0), "end.adv  (エラー 4, 警告 1)");
+
+    // Saved, the page finds what it found before, and the marks stay.
+    form.Save1Click();
+    form.Project->flush();
+    EXPECT_EQ(faulty->marks(), marks);
+    faulty->goToLine(3, 2);
+    EXPECT_EQ(faulty->markReasonAt(faulty->caretPosition() + 1), "ラベル \"どこにも\" はこのページにありません");
     EXPECT_TRUE(pageItem(2)->toolTip(0).contains("4行: エラー: 関数 \"無い関数\" はプロジェクトにありません"));
 
     ScenarioEditor *clean = openPage("町.adv")->editor();

@@ -135,10 +135,16 @@ int main(int argc, char **argv)
     // a while later the styles' zero pages are given back again.
     const double firstEdit = bestSeconds(1, typeAndErase);
     const long residentEdited = residentKiB();
+    // Meanwhile, after the pause in typing, the document is read again for
+    // its marks: the longest the window is held is what a key would wait.
+    double longestHeld = 0;
     for (QElapsedTimer waited; !waited.isValid() || waited.elapsed() < 2500;) {
         if (!waited.isValid())
             waited.start();
+        QElapsedTimer held;
+        held.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        longestHeld = std::max(longestHeld, held.nsecsElapsed() / 1e9);
     }
     const long residentAfterEdits = residentKiB();
     // What that costs, with nothing left to give back.
@@ -272,6 +278,8 @@ int main(int argc, char **argv)
                     "%.3f ms a comma to the call tip (each with Esc and Backspace)%s\n",
                     completeCommand * 1e3, completeLabel * 1e3, completeValue * 1e3, offered ? "" : "  NOTHING OFFERED");
     std::printf("first letter typed and erased:  %8.3f ms\n", firstEdit * 1e3);
+    std::printf("held after the pause in typing: %8.3f ms (the document read again for its marks)\n",
+                longestHeld * 1e3);
     std::printf("colouring:                      %s\n", coloured ? "on" : "off");
     std::printf("resident memory, document open: %8.1f MiB (%.2f x file; %.1f MiB before opening)\n",
                 residentOpen / 1024.0, residentOpen * 1024.0 / fileSize, residentBefore / 1024.0);

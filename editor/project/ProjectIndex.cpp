@@ -51,6 +51,12 @@ bool isKept(SymbolKind kind, int commandNumber)
     return kind != SymbolKind::Variable && (kind != SymbolKind::CommandWord || commandNumber == 0);
 }
 
+// The bytes of a page's text as its file holds them.
+QByteArray codePage932(const PageText &text)
+{
+    return text.editorForm ? cp932::encodeFromUtf8(*text.bytes) : *text.bytes;
+}
+
 // "\0:", "%0:" and "~0," return; they name nothing.
 bool isReturn(std::string_view name)
 {
@@ -143,8 +149,8 @@ void ProjectIndex::setPages(const QList<PageFile> &pages, bool isProject)
     for (const PageFile &file : pages) {
         if (const QString name = folders::fileNameOf(file.entry).toLower(); !m_pageNames.contains(name))
             m_pageNames.insert(name, int(m_pages.size()));
-        m_pages.push_back({file, canonical(file.path), {}, {}, {}});
-        scan(m_pages.back());
+        Scan scan = scanned(m_source(file.path));
+        m_pages.push_back({file, canonical(file.path), scan.problem, std::move(scan.kept), {}});
     }
     rebuildFunctions();
     for (Page &page : m_pages)
@@ -174,20 +180,25 @@ bool ProjectIndex::inProject(int page) const
     return page < m_projectPages;
 }
 
-void ProjectIndex::scan(Page &page)
+PageText ProjectIndex::textOf(int page) const
 {
-    page.kept.clear();
-    const PageText text = m_source(page.file.path);
-    page.problem = text.problem;
+    return m_source(m_pages[std::size_t(page)].file.path);
+}
+
+ProjectIndex::Scan ProjectIndex::scanned(const PageText &text)
+{
+    Scan scan{text.problem, {}};
     if (!text.bytes)
-        return;
-    Sink sink([&page](const scenario::Symbol &symbol) {
+        return scan;
+    const QByteArray bytes = codePage932(text);
+    Sink sink([&scan](const scenario::Symbol &symbol) {
         if (isKept(symbol.kind, symbol.commandNumber))
-            page.kept.push_back({symbol.kind, symbol.name, symbol.line + 1, symbol.column + 1, int(symbol.length),
+            scan.kept.push_back({symbol.kind, symbol.name, symbol.line + 1, symbol.column + 1, int(symbol.length),
                                  symbol.commandNumber});
     });
-    scenario::scanSymbols(std::string_view(text.bytes->constData(), std::size_t(text.bytes->size())),
+    scenario::scanSymbols(std::string_view(bytes.constData(), std::size_t(bytes.size())),
                           scenario::Encoding::ShiftJis, sink);
+    return scan;
 }
 
 void ProjectIndex::rebuildFunctions()
@@ -199,7 +210,7 @@ void ProjectIndex::rebuildFunctions()
                 m_functions[kept.name].push_back({int(index), kept.line, kept.column});
 }
 
-QList<int> ProjectIndex::reread(int pageIndex)
+QList<int> ProjectIndex::take(int pageIndex, Scan scan)
 {
     Page &page = m_pages[std::size_t(pageIndex)];
     auto functionsOf = [](const Page &p) {
@@ -210,7 +221,8 @@ QList<int> ProjectIndex::reread(int pageIndex)
         return names;
     };
     const std::vector<std::string> before = functionsOf(page);
-    scan(page);
+    page.problem = std::move(scan.problem);
+    page.kept = std::move(scan.kept);
     QList<int> changed{pageIndex};
     if (functionsOf(page) == before) {
         page.marks = check(page);
@@ -319,7 +331,8 @@ void ProjectIndex::walk(int onlyPage,
         const PageText text = m_source(m_pages[std::size_t(index)].file.path);
         if (!text.bytes)
             continue;
-        const std::string_view view(text.bytes->constData(), std::size_t(text.bytes->size()));
+        const QByteArray bytes = codePage932(text);
+        const std::string_view view(bytes.constData(), std::size_t(bytes.size()));
         bool going = true;
         Sink sink([&](const scenario::Symbol &symbol) {
             if (going)

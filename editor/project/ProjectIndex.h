@@ -27,6 +27,9 @@ struct PageText
 {
     std::optional<QByteArray> bytes;
     QString problem;
+    // The bytes are an open document's UTF-8 form, taken as they are and
+    // made code page 932 where they are scanned.
+    bool editorForm = false;
 };
 using TextSource = std::function<PageText(const QString &path)>;
 
@@ -46,12 +49,31 @@ public:
     // The page of a file, compared as the file itself; -1 when none.
     int pageOf(const QString &path) const;
     // Adds a page outside the project (number 0), or returns the page there is;
-    // a page added is read by the next reread() of it.
+    // a page added is read when a scan of it is taken in.
     int addLonePage(const QString &path, const QString &title);
 
-    // Reads the page again through the text source and scans it. Returns the
-    // pages whose findings changed (the page itself always).
-    QList<int> reread(int page);
+    // A symbol kept of a page, its line and column from 1.
+    struct Kept
+    {
+        scenario::SymbolKind kind;
+        std::string name;
+        int line;
+        int column;
+        int length;
+        int commandNumber;
+    };
+    // What the index keeps of a page's text. A page is read again in three
+    // steps: its text through the text source, the scan of it, which any
+    // thread may make, and the index taking the scan in.
+    struct Scan
+    {
+        QString problem;
+        std::vector<Kept> kept;   // definitions and what the checks look at
+    };
+    PageText textOf(int page) const;
+    static Scan scanned(const PageText &text);
+    // Returns the pages whose findings changed (the page itself always).
+    QList<int> take(int page, Scan scan);
 
     // What the outline shows of a page, its definitions among it.
     PageSummary summary(int page) const;
@@ -82,16 +104,6 @@ public:
     std::optional<References> referencesAt(int page, int line, int column) const;
 
 private:
-    // A symbol kept of a page, its line and column from 1.
-    struct Kept
-    {
-        scenario::SymbolKind kind;
-        std::string name;
-        int line;
-        int column;
-        int length;
-        int commandNumber;
-    };
     struct Page
     {
         PageFile file;
@@ -101,7 +113,6 @@ private:
         QList<TextMark> marks;
     };
 
-    void scan(Page &page);
     QList<TextMark> check(const Page &page) const;
     void rebuildFunctions();
     std::optional<Kept> symbolAt(int page, int line, int column) const;

@@ -2,10 +2,12 @@
 
 #include "Error.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -24,13 +26,15 @@ ProjectSession::ProjectSession(project::TextSource source, QObject *parent)
     , m_watcher(new QFileSystemWatcher(this))
 {
     m_pause->setSingleShot(true);
-    connect(m_pause, &QTimer::timeout, this, &ProjectSession::flush);
+    connect(m_pause, &QTimer::timeout, this, &ProjectSession::scanInBackground);
+    m_pool.setMaxThreadCount(1);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &ProjectSession::fileChangedOnDisk);
 }
 
 void ProjectSession::open(const QString &baseHeaderPath)
 {
     m_baseHeader = baseHeaderPath;
+    ++m_generation;
     m_note.clear();
     m_compilerHeader.clear();
     m_waiting.clear();
@@ -97,23 +101,68 @@ void ProjectSession::textChanged(const QString &path)
     m_pause->start(pauseMs());
 }
 
-void ProjectSession::flush()
+ProjectSession::Job ProjectSession::readWaiting()
 {
-    m_pause->stop();
-    if (m_waiting.isEmpty())
+    Job job;
+    job.generation = m_generation;
+    job.started.start();
+    for (const QString &path : std::exchange(m_waiting, {}))
+        if (const int page = m_index.pageOf(path); page >= 0)
+            job.texts.emplace_back(path, m_index.textOf(page));
+    return job;
+}
+
+void ProjectSession::scan(Job &job)
+{
+    for (const auto &[path, text] : job.texts)
+        job.scans.push_back(project::ProjectIndex::scanned(text));
+}
+
+void ProjectSession::takeScans(Job &job)
+{
+    m_lastCostMs = job.started.elapsed();
+    if (job.generation != m_generation)
         return;
-    QElapsedTimer cost;
-    cost.start();
     QList<int> changed;
-    for (const QString &path : std::exchange(m_waiting, {})) {
-        const int page = m_index.pageOf(path);
+    for (std::size_t i = 0; i < job.texts.size(); ++i) {
+        const int page = m_index.pageOf(job.texts[i].first);
         if (page < 0)
             continue;
-        for (int each : m_index.reread(page))
+        for (int each : m_index.take(page, std::move(job.scans[i])))
             if (!changed.contains(each))
                 changed.append(each);
     }
-    m_lastCostMs = cost.elapsed();
     if (!changed.isEmpty())
         emit pagesChanged(changed);
+}
+
+void ProjectSession::scanInBackground()
+{
+    // One scan at a time; what waits meanwhile goes after it.
+    if (m_scanning || m_waiting.isEmpty())
+        return;
+    m_scanning = true;
+    m_pool.start([this, job = std::make_shared<Job>(readWaiting())] {
+        scan(*job);
+        QMetaObject::invokeMethod(this, [this, job] {
+            m_scanning = false;
+            takeScans(*job);
+            if (!m_waiting.isEmpty())
+                m_pause->start(pauseMs());
+        }, Qt::QueuedConnection);
+    });
+}
+
+void ProjectSession::flush()
+{
+    if (m_scanning) {
+        m_pool.waitForDone();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+    m_pause->stop();
+    if (m_waiting.isEmpty())
+        return;
+    Job job = readWaiting();
+    scan(job);
+    takeScans(job);
 }

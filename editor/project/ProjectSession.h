@@ -5,6 +5,10 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
+#include <QThreadPool>
+
+#include <utility>
+#include <vector>
 
 class QFileSystemWatcher;
 class QTimer;
@@ -39,7 +43,13 @@ public:
     // The text of this file changed (its document was edited, opened,
     // closed or saved): it is scanned again after the pause.
     void textChanged(const QString &path);
-    // Scans what waits at once (the pause elapsed, or a test or bench).
+    // What the pause starts: the texts that wait are read, and scanned on a
+    // thread of their own, so that typing goes on meanwhile; pagesChanged
+    // follows when the scan is taken in.
+    void scanInBackground();
+    // Scans what waits at once, after taking in a scan still under way, so
+    // that the index holds every text as it is now (going to a definition,
+    // a test or bench).
     void flush();
     // How long the pause is now, in milliseconds.
     int pauseMs() const;
@@ -51,6 +61,18 @@ signals:
     void pagesChanged(const QList<int> &pages);
 
 private:
+    // Texts read for a scan, by path, and what the scan made of them.
+    struct Job
+    {
+        quint64 generation = 0;
+        QElapsedTimer started;
+        std::vector<std::pair<QString, project::PageText>> texts;
+        std::vector<project::ProjectIndex::Scan> scans;
+    };
+    Job readWaiting();
+    // On whichever thread runs it: touches nothing but the job.
+    static void scan(Job &job);
+    void takeScans(Job &job);
     void watchFiles(const QStringList &paths);
     void fileChangedOnDisk(const QString &path);
 
@@ -62,4 +84,8 @@ private:
     QTimer *m_pause;
     qint64 m_lastCostMs = 0;
     QFileSystemWatcher *m_watcher;
+    quint64 m_generation = 0;   // counts the projects opened: a scan of an earlier one is dropped
+    bool m_scanning = false;    // a scan runs on the pool
+    // Last, so that it is destroyed first: its end waits for a scan under way.
+    QThreadPool m_pool;
 };

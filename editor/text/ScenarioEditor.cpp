@@ -416,6 +416,22 @@ QByteArray ScenarioEditor::bytes() const
     return cp932::encodeFromUtf8(QByteArray::fromRawData(data, length));
 }
 
+QByteArray ScenarioEditor::utf8() const
+{
+    const long length = m_text->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const long gap = std::min(m_text->SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION), length);
+    QByteArray copy(length, Qt::Uninitialized);
+    largeblocks::adviseHugePages(copy.data(), std::size_t(copy.size()));
+    for (const auto &[from, to] : {std::pair{0L, gap}, std::pair{gap, length}}) {
+        if (to > from)
+            std::memcpy(copy.data() + from,
+                        reinterpret_cast<const char *>(m_text->SendScintilla(
+                            QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from)),
+                        std::size_t(to - from));
+    }
+    return copy;
+}
+
 QString ScenarioEditor::text() const
 {
     const long length = m_text->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);

@@ -40,6 +40,9 @@ public:
     void setBytes(const QByteArray &cp932);
     // The whole text as code page 932.
     QByteArray bytes() const;
+    // A copy of the whole text in the widget's UTF-8 form, taken without
+    // moving the text around the widget's gap, as an edit leaves it.
+    QByteArray utf8() const;
 
     // The whole text, for reading (placeholders stand for undecodable bytes).
     QString text() const;

@@ -59,7 +59,7 @@ void TMainForm1::buildProject()
         [this](const QString &path) -> project::PageText {
             for (TChildForm1 *document : documents())
                 if (isDocumentOf(document, path))
-                    return {document->editor()->bytes(), {}};
+                    return {document->editor()->utf8(), {}, true};
             try {
                 return {atomicfile::readAll(path), {}};
             } catch (const Error &error) {

@@ -329,4 +329,27 @@ TEST_F(ProjectTest, ChecksMarkEachKindOfFaultAndNothingOnACleanPage)
     EXPECT_EQ(pageItem(2)->text(0), "end.adv  (エラー 3, 警告 1)");
 }
 
+TEST_F(ProjectTest, GoingToADefinitionTakesInAScanUnderWayAndWhatWasTypedSince)
+{
+    TMainForm1 &form = startWithProject();
+    ScenarioEditor *page = openPage("end.adv")->editor();
+    page->setCaretPosition(0);
+    typeInto(page, "*新しい:\r");
+    form.Project->scanInBackground();   // as the pause in typing does
+    typeInto(page, "@どこ:\r");
+    form.Project->flush();
+    // The document shows them once typing pauses; the index has them now.
+    const QList<TextMark> marks = form.Project->index().marks(2);
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_EQ(marks[0].line, 2);
+    EXPECT_EQ(marks[0].reason, "ラベル \"どこ\" はこのページにありません");
+    EXPECT_TRUE(childTexts(pageItem(2)).join(u'|').contains("新しい"));
+    // Nothing older comes in after it.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(form.Project->index().marks(2), marks);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "Childform.h"
 #include "Codec.h"
 #include "Mainform.h"
+#include "ProjectSession.h"
 #include "ScenarioEditor.h"
 #include "SearchDialogs.h"
 #include "Seam.h"
@@ -107,16 +108,22 @@ int main(int argc, char **argv)
     const long residentBefore = residentKiB();
 
     // From the Open handler to the text drawn on screen. Memory is taken
-    // with the first document open; later runs close the one before.
+    // with the first document open; later runs close the one before, after
+    // the reading of it for its marks, which follows a pause, is done.
     long residentOpen = 0;
-    const double open = bestSeconds(3, [&] {
-        form->Close1Click();
-        form->Open1Click();
+    double open = std::numeric_limits<double>::max();
+    for (int run = 0; run < 3; ++run) {
+        form->Project->flush();
         QCoreApplication::processEvents();
-        form->ChildForm1()->editor()->repaint();
-        if (!residentOpen)
-            residentOpen = residentKiB();
-    });
+        open = std::min(open, bestSeconds(1, [&] {
+            form->Close1Click();
+            form->Open1Click();
+            QCoreApplication::processEvents();
+            form->ChildForm1()->editor()->repaint();
+            if (!residentOpen)
+                residentOpen = residentKiB();
+        }));
+    }
 
     ScenarioEditor *editor = form->ChildForm1()->editor();
     const bool coloured = editor->colouring();
@@ -235,6 +242,10 @@ int main(int argc, char **argv)
     const bool styledToEnd = editor->styledLength() >= editor->length() - 2 * int(kLastLineMark.size());
     const long residentStyled = residentKiB();
 
+    // The reading of the document for its marks runs on, after its pause,
+    // beside the figures before; it is done before saving is timed.
+    form->Project->flush();
+    QCoreApplication::processEvents();
     const double save = bestSeconds(3, [&] { form->Save1Click(); });
     QFile saved(file);
     saved.open(QIODevice::ReadOnly);

@@ -198,6 +198,9 @@ ProjectIndex::Scan ProjectIndex::scanned(const PageText &text)
     });
     scenario::scanSymbols(std::string_view(bytes.constData(), std::size_t(bytes.size())),
                           scenario::Encoding::ShiftJis, sink);
+    // Kept as long as the page is unchanged: a long page has hundreds of
+    // thousands of them.
+    scan.kept.shrink_to_fit();
     return scan;
 }
 

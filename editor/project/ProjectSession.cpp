@@ -7,6 +7,8 @@
 #include <QFileSystemWatcher>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <memory>
 #include <utility>
 
@@ -134,6 +136,10 @@ void ProjectSession::takeScans(Job &job)
     }
     if (!changed.isEmpty())
         emit pagesChanged(changed);
+    // The page's earlier symbols, and a long text's copies, were small
+    // blocks by the hundred thousand, some of them freed on the scan's
+    // thread: the allocator keeps such memory until asked to give it back.
+    ::malloc_trim(0);
 }
 
 void ProjectSession::scanInBackground()

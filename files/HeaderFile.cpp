@@ -119,4 +119,9 @@ QString archiveName(const QString &path, const QString &marker)
                          + ".ALD");
 }
 
+Error lineError(const QString &path, int line, const QString &message)
+{
+    return Error(QStringLiteral("\"%1\" の %2 行目: %3").arg(path).arg(line).arg(message));
+}
+
 } // namespace header

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,9 @@ QStringList splitLines(const QByteArray &bytes);
 // atomically. Throws Error::cannotWrite naming the file.
 void writeLines(const QString &path, const QStringList &lines);
 QByteArray joinLines(const QStringList &lines);
+
+// The failure of a header's line (from 1), naming the file and the line.
+Error lineError(const QString &path, int line, const QString &message);
 
 // A line taken by position past the end reads as empty.
 QString lineAt(const QStringList &lines, int index);

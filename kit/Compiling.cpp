@@ -28,11 +28,6 @@ const QString kCompilerName = QStringLiteral("xsys35c");
 // The name the compiler gives the archive it writes in our temporary folder.
 const QString kArchiveName = QStringLiteral("VESK");
 
-Error failure(const QString &file, int line, const QString &message)
-{
-    return Error(QStringLiteral("\"%1\" の %2 行目: %3").arg(file).arg(line).arg(message));
-}
-
 struct Project
 {
     QString compilerHeader;   // found, absolute
@@ -48,28 +43,28 @@ Project readProject(const QString &baseHeaderPath)
         throw Error(QStringLiteral("\"%1\" に #CANT の行がありません").arg(baseHeaderPath));
     const int line = int(lines.lastIndexOf(QStringLiteral("#CANT"))) + 1;
     if (base.compilerHeader->isEmpty())
-        throw failure(baseHeaderPath, line + 1, QStringLiteral("コンパイラヘッダの指定がありません"));
+        throw header::lineError(baseHeaderPath, line + 1, QStringLiteral("コンパイラヘッダの指定がありません"));
     if (base.objectFolder->isEmpty())
-        throw failure(baseHeaderPath, line + 3, QStringLiteral("オブジェクトの出力先フォルダの指定がありません"));
+        throw header::lineError(baseHeaderPath, line + 3, QStringLiteral("オブジェクトの出力先フォルダの指定がありません"));
 
     Project project;
     // Headers are written on Windows too, where "COMP.HED" finds "comp.hed".
     project.compilerHeader = folders::existingFileIgnoringCase(QFileInfo(*base.compilerHeader).absoluteFilePath());
     if (project.compilerHeader.isEmpty())
-        throw failure(baseHeaderPath, line + 1,
+        throw header::lineError(baseHeaderPath, line + 1,
                       QStringLiteral("コンパイラヘッダ \"%1\" がありません").arg(*base.compilerHeader));
     project.objectFolder = folders::withSeparator(QFileInfo(*base.objectFolder).absoluteFilePath());
 
     const QStringList sources = header::readLines(project.compilerHeader);
     if (sources.value(0) != QLatin1String("#SYSTEM35"))
-        throw failure(project.compilerHeader, 1, QStringLiteral("1 行目が #SYSTEM35 ではありません"));
+        throw header::lineError(project.compilerHeader, 1, QStringLiteral("1 行目が #SYSTEM35 ではありません"));
     // The compiler makes a page of every line but the first that is not
     // empty; an empty line keeps no page.
     for (const QString &source : sources.mid(1))
         if (!source.isEmpty())
             project.entries << source;
     if (project.entries.isEmpty())
-        throw failure(project.compilerHeader, 2, QStringLiteral("コンパイルするソースがありません"));
+        throw header::lineError(project.compilerHeader, 2, QStringLiteral("コンパイルするソースがありません"));
     return project;
 }
 

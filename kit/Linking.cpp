@@ -26,11 +26,6 @@ constexpr int kMaxVolume = 26;
 // The longest name a listing's 200-byte name field carries with its NUL.
 constexpr int kMaxNameBytes = 199;
 
-Error failure(const QString &file, int line, const QString &message)
-{
-    return Error(QStringLiteral("\"%1\" の %2 行目: %3").arg(file).arg(line).arg(message));
-}
-
 std::string nativePath(const QString &path)
 {
     return QFile::encodeName(path).toStdString();
@@ -60,9 +55,9 @@ Block readBlock(const QString &baseHeaderPath)
     const int line = int(lines.lastIndexOf(QStringLiteral("#NL"))) + 1;
     Block block{*base.linkerHeader, *base.linkInputFolder, *base.archivePath, line};
     if (block.linkerHeader.isEmpty())
-        throw failure(baseHeaderPath, line + 1, QStringLiteral("リンカヘッダの指定がありません"));
+        throw header::lineError(baseHeaderPath, line + 1, QStringLiteral("リンカヘッダの指定がありません"));
     if (block.archive.isEmpty())
-        throw failure(baseHeaderPath, line + 3, QStringLiteral("出力する ALD ファイルの指定がありません"));
+        throw header::lineError(baseHeaderPath, line + 3, QStringLiteral("出力する ALD ファイルの指定がありません"));
     return block;
 }
 
@@ -77,17 +72,17 @@ Entry parseEntry(const QString &file, int line, const QString &text)
 {
     const qsizetype comma = text.indexOf(u',');
     if (comma < 0)
-        throw failure(file, line, QStringLiteral("「番号,ファイル名」の形ではありません: %1").arg(text));
+        throw header::lineError(file, line, QStringLiteral("「番号,ファイル名」の形ではありません: %1").arg(text));
     bool ok = false;
     const int volume = text.left(comma).toInt(&ok);
     if (!ok || volume < 1 || volume > kMaxVolume)
-        throw failure(file, line,
+        throw header::lineError(file, line,
                       QStringLiteral("ボリューム番号 \"%1\" が 1〜%2 の範囲にありません")
                           .arg(text.left(comma))
                           .arg(kMaxVolume));
     const QString name = text.mid(comma + 1);
     if (folders::fileNameOf(name).isEmpty())
-        throw failure(file, line, QStringLiteral("ファイル名がありません"));
+        throw header::lineError(file, line, QStringLiteral("ファイル名がありません"));
     return {volume, name};
 }
 
@@ -170,7 +165,7 @@ engine::ald::MemberToWrite findMember(const QString &file, int line, const Entry
     m.volume = entry.volume;
     m.name = cp932::encode(folders::fileNameOf(entry.name)).toStdString();
     if (m.name.size() > size_t(kMaxNameBytes))
-        throw failure(file, line,
+        throw header::lineError(file, line,
                       QStringLiteral("ファイル名が長すぎます（%1 バイトまで）: %2")
                           .arg(kMaxNameBytes)
                           .arg(folders::fileNameOf(entry.name)));
@@ -179,10 +174,10 @@ engine::ald::MemberToWrite findMember(const QString &file, int line, const Entry
     try {
         member = objects.find(entry.name, status);
     } catch (const Error &e) {
-        throw failure(file, line, e.text());
+        throw header::lineError(file, line, e.text());
     }
     if (!member)
-        throw failure(file, line, QStringLiteral("ファイル \"%1\" がありません").arg(objects.pathOf(entry.name)));
+        throw header::lineError(file, line, QStringLiteral("ファイル \"%1\" がありません").arg(objects.pathOf(entry.name)));
     found = *member;
     found.line = line;
     m.data = {nullptr, size_t(status.st_size)};
@@ -212,7 +207,7 @@ public:
         try {
             read(file, member.data.size);
         } catch (const Error &e) {
-            throw failure(m_linkerHeader, file.line, e.text());
+            throw header::lineError(m_linkerHeader, file.line, e.text());
         }
         put({m_buffer.data(), member.data.size});
     }
@@ -263,7 +258,7 @@ QStringList link(const QString &baseHeaderPath)
     // Headers are written on Windows too, where "PIXA.Hed" finds "PIXA.hed".
     const QString linkerHeader = findFile(block.linkerHeader);
     if (linkerHeader.isEmpty())
-        throw failure(baseHeaderPath, block.line + 1,
+        throw header::lineError(baseHeaderPath, block.line + 1,
                       QStringLiteral("リンカヘッダ \"%1\" がありません").arg(block.linkerHeader));
 
     QStringList lines = header::readLines(linkerHeader);
@@ -271,7 +266,7 @@ QStringList link(const QString &baseHeaderPath)
     while (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
     if (lines.size() > kMaxLinks)
-        throw failure(linkerHeader, kMaxLinks + 1,
+        throw header::lineError(linkerHeader, kMaxLinks + 1,
                       QStringLiteral("リンク番号は %1 までです").arg(kMaxLinks));
 
     engine::ald::Links links(size_t(lines.size()));
@@ -290,7 +285,7 @@ QStringList link(const QString &baseHeaderPath)
 
     const bool setName = engine::ald::volumeOfName(nativePath(block.archive)) == 1;
     if (*volumes.rbegin() > 1 && !setName)
-        throw failure(baseHeaderPath, block.line + 3,
+        throw header::lineError(baseHeaderPath, block.line + 3,
                       QStringLiteral("複数のボリュームに分けるには、ALD ファイル名の拡張子の直前が A "
                                      "でなければなりません: %1")
                           .arg(block.archive));

@@ -159,9 +159,14 @@ void ProjectIndex::setPages(const QList<PageFile> &pages, bool isProject)
 
 int ProjectIndex::pageOf(const QString &path) const
 {
+    // Asked at every key typed: the path as given is found without asking
+    // the file system.
+    for (std::size_t index = 0; index < m_pages.size(); ++index)
+        if (m_pages[index].file.path == path)
+            return int(index);
     const QString wanted = canonical(path);
     for (std::size_t index = 0; index < m_pages.size(); ++index)
-        if (m_pages[index].file.path == path || m_pages[index].key == wanted)
+        if (m_pages[index].key == wanted)
             return int(index);
     return -1;
 }

@@ -355,11 +355,6 @@ void ScenarioEditor::setProjectNames(std::shared_ptr<const ProjectNames> names)
     m_completion->setProjectNames(std::move(names));
 }
 
-void ScenarioEditor::askCompletion()
-{
-    m_completion->update(ScenarioCompletion::Trigger::Asked);
-}
-
 QStringList ScenarioEditor::completionList() const
 {
     return m_completion->shownList();

@@ -101,7 +101,6 @@ public:
     // The project's functions and pages that completion offers besides the
     // document's own labels and functions.
     void setProjectNames(std::shared_ptr<const ProjectNames> names);
-    void askCompletion();
     // What completion shows: the list's rows (empty when it is closed), the
     // call tip and the parameter marked in it.
     QStringList completionList() const;

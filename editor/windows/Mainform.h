@@ -202,6 +202,13 @@ public:
     // Reads the project again when DirHedPath names another base header.
     void followDirHedPath();
     void openProjectPlace(const project::Place &place);
+    // The page, line and column of the caret in the document in front, with
+    // what was typed a moment ago scanned; nullopt without a document.
+    struct CaretPlace
+    {
+        int page, line, column;
+    };
+    std::optional<CaretPlace> caretInProject();
     // Completion while typing (MainformCompletion.cpp): the view menu's
     // switch, and what the documents are offered of the project (the pages
     // of the compiler header of DirHedPath unless another source is set).

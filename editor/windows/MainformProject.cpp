@@ -186,16 +186,25 @@ void TMainForm1::openProjectPlace(const project::Place &place)
     ui::guarded([&] { openPlace({place.path, place.line, place.column}); });
 }
 
-void TMainForm1::GoToDefinition1Click()
+std::optional<TMainForm1::CaretPlace> TMainForm1::caretInProject()
 {
     TChildForm1 *document = ChildForm1();
     if (!document)
-        return;
+        return std::nullopt;
     const int page = Project->pageFor(document->FilePath, document->caption());
     // What was typed a moment ago counts.
     Project->flush();
     const auto [line, column] = document->editor()->caretLineAndColumn();
-    if (const std::optional<project::Place> place = Project->index().definitionAt(page, line, column))
+    return CaretPlace{page, line, column};
+}
+
+void TMainForm1::GoToDefinition1Click()
+{
+    const std::optional<CaretPlace> caret = caretInProject();
+    if (!caret)
+        return;
+    const std::optional<project::Place> place = Project->index().definitionAt(caret->page, caret->line, caret->column);
+    if (place)
         openProjectPlace(*place);
     else
         QApplication::beep();
@@ -203,14 +212,12 @@ void TMainForm1::GoToDefinition1Click()
 
 void TMainForm1::FindReferences1Click()
 {
-    TChildForm1 *document = ChildForm1();
-    if (!document)
+    const std::optional<CaretPlace> caret = caretInProject();
+    if (!caret)
         return;
-    const int page = Project->pageFor(document->FilePath, document->caption());
-    Project->flush();
     const project::ProjectIndex &index = Project->index();
-    const auto [line, column] = document->editor()->caretLineAndColumn();
-    const std::optional<project::ProjectIndex::References> found = index.referencesAt(page, line, column);
+    const std::optional<project::ProjectIndex::References> found =
+        index.referencesAt(caret->page, caret->line, caret->column);
     if (!found) {
         QApplication::beep();
         return;

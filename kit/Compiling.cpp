@@ -1,247 +1,332 @@
 #include "Compiling.h"
 
-#include "Ald.h"
-#include "AtomicFile.h"
-#include "Codec.h"
-#include "Error.h"
-#include "Folders.h"
-#include "HeaderFile.h"
-#include "KitTable.h"
-#include "SettingsFile.h"
+#include "Compiler.h"
+#include "ErrorTexts.h"
+#include "PosixFile.h"
+#include "Sjis.h"
+#include "PlainSettings.h"
+#include "ToolFrame.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
-#include <QStringDecoder>
-#include <QTemporaryDir>
-
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace compiling {
 
 namespace {
 
-const QString kCompilerName = QStringLiteral("xsys35c");
-// The name the compiler gives the archive it writes in our temporary folder.
-const QString kArchiveName = QStringLiteral("VESK");
+using toolframe::Failure;
+namespace sjis = scompiler::sjis;
+
+struct Entry
+{
+    std::string name;   // as listed, code page 932
+    int line;           // in the compiler header
+};
 
 struct Project
 {
-    QString compilerHeader;   // found, absolute
-    QString objectFolder;     // with its separator
-    QStringList entries;      // the sources, in the order of their pages
+    std::string compilerHeader;   // found, absolute
+    std::string sourceFolder;     // the compiler header's, with its separator
+    std::string objectFolder;     // with its separator
+    std::string archive;          // the scenario archive, or "" when none is named
+    std::vector<Entry> entries;
 };
 
-Project readProject(const QString &baseHeaderPath)
+std::string readBytes(const std::string &path)
 {
-    const QStringList lines = header::readLines(baseHeaderPath);
-    const header::BaseHeader base = header::parseBaseHeader(lines);
-    if (!base.compilerHeader)
-        throw Error(QStringLiteral("\"%1\" に #CANT の行がありません").arg(baseHeaderPath));
-    const int line = int(lines.lastIndexOf(QStringLiteral("#CANT"))) + 1;
-    if (base.compilerHeader->isEmpty())
-        throw header::lineError(baseHeaderPath, line + 1, QStringLiteral("コンパイラヘッダの指定がありません"));
-    if (base.objectFolder->isEmpty())
-        throw header::lineError(baseHeaderPath, line + 3, QStringLiteral("オブジェクトの出力先フォルダの指定がありません"));
+    std::string bytes;
+    if (const int error = posixfile::readFile(path, bytes))
+        throw Failure(errortexts::cannotRead(path, error));
+    return bytes;
+}
+
+// Lines end in CR LF, a lone CR or a lone LF.
+std::vector<std::string> splitLines(const std::string &bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        lines.push_back(bytes.substr(start, i - start));
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines.push_back(bytes.substr(start));
+    return lines;
+}
+
+std::string lineAt(const std::vector<std::string> &lines, std::size_t index)
+{
+    return index < lines.size() ? lines[index] : std::string();
+}
+
+[[noreturn]] void lineFailure(const std::string &path, std::size_t line, const std::string &message)
+{
+    throw Failure("\"" + path + "\" の " + std::to_string(line) + " 行目: " + message);
+}
+
+std::string absolute(const std::string &path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char here[4096];
+    return std::string(getcwd(here, sizeof here) ? here : ".") + '/' + path;
+}
+
+std::string withSeparator(const std::string &folder)
+{
+    return folder.empty() || folder.back() == '/' ? folder : folder + '/';
+}
+
+bool isFile(const std::string &path)
+{
+    struct stat st = {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool sameIgnoringCase(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
+           });
+}
+
+// The file at path, or else the one in its folder whose name differs only in
+// letter case (headers are written on Windows too); "" when there is none.
+std::string existingIgnoringCase(const std::string &path)
+{
+    if (isFile(path))
+        return path;
+    const std::string folder = posixfile::folderPart(path);
+    const std::string name = posixfile::nameOf(path);
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return {};
+    std::string found;
+    while (const dirent *e = ::readdir(dir)) {
+        if (sameIgnoringCase(e->d_name, name) && isFile(folder + '/' + e->d_name)) {
+            found = folder + '/' + e->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+std::string trimmed(std::string text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.back()))
+        text.pop_back();
+    std::size_t start = 0;
+    while (start < text.size() && blank(text[start]))
+        ++start;
+    return text.substr(start);
+}
+
+// The sources of a compiler header: after "#SYSTEM35", every line that is
+// not blank or a comment (";" to the end of the line) names a page.
+std::vector<Entry> readEntries(const std::string &path)
+{
+    const std::vector<std::string> lines = splitLines(readBytes(path));
+    if (trimmed(lineAt(lines, 0)) != "#SYSTEM35")
+        lineFailure(path, 1, "1 行目が #SYSTEM35 ではありません");
+    std::vector<Entry> entries;
+    bool inSources = true;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        if (!line.empty() && line[0] == '\x1A')
+            break;
+        line = trimmed(line.substr(0, line.find(';')));
+        if (line.empty())
+            continue;
+        if (line[0] == '#') {
+            if (line != "#SYSTEM35" && line != "#DLLHeader")
+                lineFailure(path, i + 1, "不明なセクションです: " + sjis::toUtf8(line));
+            inSources = line == "#SYSTEM35";
+            continue;
+        }
+        if (!inSources)
+            continue;
+        for (const Entry &before : entries)
+            if (sameIgnoringCase(before.name, line))
+                lineFailure(path, i + 1, "ソース \"" + sjis::toUtf8(line) + "\" は " + std::to_string(before.line)
+                                             + " 行目にもあります");
+        entries.push_back({line, int(i + 1)});
+    }
+    if (entries.empty())
+        lineFailure(path, 2, "コンパイルするソースがありません");
+    return entries;
+}
+
+Project readProject(const std::string &baseHeaderPath)
+{
+    const std::vector<std::string> lines = splitLines(readBytes(baseHeaderPath));
+    std::optional<std::size_t> cant, nl;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == "#CANT")
+            cant = i;
+        else if (lines[i] == "#NL")
+            nl = i;
+    }
+    if (!cant)
+        throw Failure("\"" + baseHeaderPath + "\" に #CANT の行がありません");
+    const std::string compilerHeader = sjis::toUtf8(lineAt(lines, *cant + 1));
+    const std::string objectFolder = sjis::toUtf8(lineAt(lines, *cant + 3));
+    if (compilerHeader.empty())
+        lineFailure(baseHeaderPath, *cant + 2, "コンパイラヘッダの指定がありません");
+    if (objectFolder.empty())
+        lineFailure(baseHeaderPath, *cant + 4, "オブジェクトの出力先フォルダの指定がありません");
 
     Project project;
-    // Headers are written on Windows too, where "COMP.HED" finds "comp.hed".
-    project.compilerHeader = folders::existingFileIgnoringCase(QFileInfo(*base.compilerHeader).absoluteFilePath());
-    if (project.compilerHeader.isEmpty())
-        throw header::lineError(baseHeaderPath, line + 1,
-                      QStringLiteral("コンパイラヘッダ \"%1\" がありません").arg(*base.compilerHeader));
-    project.objectFolder = folders::withSeparator(QFileInfo(*base.objectFolder).absoluteFilePath());
-
-    const QStringList sources = header::readLines(project.compilerHeader);
-    if (sources.value(0) != QLatin1String("#SYSTEM35"))
-        throw header::lineError(project.compilerHeader, 1, QStringLiteral("1 行目が #SYSTEM35 ではありません"));
-    // The compiler makes a page of every line but the first that is not
-    // empty; an empty line keeps no page.
-    for (const QString &source : sources.mid(1))
-        if (!source.isEmpty())
-            project.entries << source;
-    if (project.entries.isEmpty())
-        throw header::lineError(project.compilerHeader, 2, QStringLiteral("コンパイルするソースがありません"));
+    project.compilerHeader = existingIgnoringCase(absolute(compilerHeader));
+    if (project.compilerHeader.empty())
+        lineFailure(baseHeaderPath, *cant + 2, "コンパイラヘッダ \"" + compilerHeader + "\" がありません");
+    project.sourceFolder = withSeparator(posixfile::folderPart(project.compilerHeader));
+    project.objectFolder = withSeparator(absolute(objectFolder));
+    if (nl && !lineAt(lines, *nl + 3).empty())
+        project.archive = absolute(sjis::toUtf8(lineAt(lines, *nl + 3)));
+    project.entries = readEntries(project.compilerHeader);
     return project;
 }
 
-QString objectPath(const Project &project, const QString &entry)
+std::string sourcePath(const Project &project, const Entry &entry)
 {
-    return project.objectFolder + objectNameOf(entry);
+    std::string name = sjis::toUtf8(entry.name);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return project.sourceFolder + name;
 }
 
-// Objects of an earlier build, found as the linker finds them.
-void removeObjects(const Project &project)
+std::string objectPath(const Project &project, const Entry &entry)
 {
-    for (const QString &entry : project.entries) {
-        const QString object = folders::existingFileIgnoringCase(objectPath(project, entry));
-        if (!object.isEmpty())
-            QFile::remove(object);
+    std::string name = sjis::toUtf8(objectNameOf(entry.name));
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return project.objectFolder + name;
+}
+
+std::string symbolsPath(const Project &project)
+{
+    return project.archive.empty() ? std::string() : project.archive + ".symbols";
+}
+
+// Objects and symbols of an earlier build, found as the linker finds them.
+void removeOutputs(const Project &project)
+{
+    for (const Entry &entry : project.entries) {
+        const std::string object = existingIgnoringCase(objectPath(project, entry));
+        if (!object.empty())
+            ::unlink(object.c_str());
     }
+    if (!project.archive.empty())
+        ::unlink(symbolsPath(project).c_str());
 }
 
-// Each page of the compiler's archive as the object of its entry, each
-// file replaced whole.
-void writeObjects(const Project &project, const QString &archive)
+void makeFolders(const std::string &path)
 {
-    const std::string archivePath = QFile::encodeName(archive).toStdString();
-    std::vector<engine::ald::Member> pages;
-    try {
-        pages = engine::ald::listSet(archivePath);
-    } catch (const std::exception &) {
-        throw Error(QStringLiteral("コンパイラの書いたアーカイブ \"%1\" が読めません").arg(archive));
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0777);
+}
+
+void write(const std::string &path, const std::string &bytes)
+{
+    makeFolders(path);
+    if (const int error = posixfile::replace(path, bytes.data(), bytes.size()))
+        throw Failure(errortexts::cannotWrite(path, error));
+}
+
+// A message as the kit output band reads it: the place, then the line with a
+// caret under the place (tabs kept, so that it lines up).
+std::string report(const std::string &file, const std::string &text, const scompiler::Diagnostic &d)
+{
+    std::string out = file + " line " + std::to_string(d.line) + " column " + std::to_string(d.column) + ": "
+                      + d.message + '\n';
+    std::size_t start = 0;
+    for (int line = 1; line < d.line && start != std::string::npos; ++line) {
+        start = text.find('\n', start);
+        start = start == std::string::npos ? start : start + 1;
     }
-    if (pages.size() != size_t(project.entries.size()))
-        throw Error(QStringLiteral("コンパイラが %1 個のソースから %2 ページを作りました")
-                        .arg(project.entries.size())
-                        .arg(pages.size()));
-    for (size_t i = 0; i < pages.size(); ++i) {
-        const std::vector<uint8_t> data = engine::ald::readMember(archivePath, 0, pages[i].link);
-        const QString object = objectPath(project, project.entries[qsizetype(i)]);
-        QDir().mkpath(QFileInfo(object).absolutePath());
-        atomicfile::replace(object, QByteArray(reinterpret_cast<const char *>(data.data()), qsizetype(data.size())));
-    }
-}
-
-void passOn(const QByteArray &report)
-{
-    std::fwrite(report.constData(), 1, size_t(report.size()), stderr);
-    std::fflush(stderr);
-}
-
-// The first `bytes` bytes of a UTF-8 line as text; a character cut in two
-// is left out.
-QString utf8Prefix(const QByteArray &line, qsizetype bytes)
-{
-    QByteArray head = line.left(std::max<qsizetype>(0, bytes));
-    while (!head.isEmpty()) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8.decode(head);
-        if (!utf8.hasError())
-            return text;
-        head.chop(1);
-    }
-    return {};
-}
-
-QByteArray asUtf8(const QByteArray &line)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(line);
-    return utf8.hasError() ? cp932::decode(line).toUtf8() : line;
+    if (start == std::string::npos || start > text.size())
+        return out;
+    std::string line = text.substr(start, text.find('\n', start) - start);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.size() > 400)
+        return out;
+    std::string caret;
+    for (std::size_t i = 0; i + 1 < std::size_t(d.column) && i < line.size(); ++i)
+        caret += line[i] == '\t' ? '\t' : ' ';
+    return out + sjis::toUtf8(line) + '\n' + caret + "^\n";
 }
 
 } // namespace
 
-QString findCompiler(const QString &ownFolder)
+std::string objectNameOf(const std::string &entry)
 {
-    const QString onPath = QStandardPaths::findExecutable(kCompilerName);
-    if (!onPath.isEmpty())
-        return onPath;
-    const QFileInfo beside(QDir(ownFolder).filePath(kCompilerName));
-    return beside.isFile() && beside.isExecutable() ? beside.absoluteFilePath() : QString();
+    const std::size_t slash = entry.find_last_of("/\\");
+    const std::size_t dot = entry.rfind('.');
+    const std::size_t end = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : entry.size();
+    return entry.substr(0, end) + ".sco";
 }
 
-QString systemVersion(const QString &workingFolder, const QString &ownFolder)
+std::string systemVersion(const std::string &workingFolder, const std::string &ownFolder)
 {
-    for (const QString &folder : {workingFolder, ownFolder}) {
-        const QString chosen = SettingsFile(folder).readText(QStringLiteral("VESK"), QStringLiteral("System"));
-        if (chosen.isEmpty())
+    for (const std::string &folder : {workingFolder, ownFolder}) {
+        std::string chosen;
+        if (!plainsettings::readValue(folder, "VESK", "System", chosen) || trimmed(chosen).empty())
             continue;
-        if (const KitDefinition *kit = kitOfTag(profile::parseInteger(chosen).value_or(0)))
-            return kit->systemVersion;
-        break;
+        const std::string tag = trimmed(chosen);
+        return tag == "2" ? "3.6" : tag == "3" ? "3.8" : "3.5";
     }
-    return kKits.front().systemVersion;
+    return "3.5";
 }
 
-QString objectNameOf(const QString &entry)
-{
-    return folders::changeExtension(entry, QStringLiteral(".sco"));
-}
-
-QByteArray reportOf(const QByteArray &compilerOutput, const QString &headerFolder)
-{
-    static const QRegularExpression place(QStringLiteral(R"(^(.+?) line (\d+) column (\d+): (.*)$)"));
-    static const QRegularExpression caret(QStringLiteral(R"(^ *\^$)"));
-    QList<QByteArray> lines = compilerOutput.split('\n');
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    for (QByteArray &line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        line = asUtf8(line);
-    }
-    QByteArray report;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QRegularExpressionMatch match = place.match(QString::fromUtf8(lines[i]));
-        if (!match.hasMatch()) {
-            report += lines[i] + '\n';
-            continue;
-        }
-        const QString file = QDir::cleanPath(QDir(headerFolder).absoluteFilePath(match.captured(1)));
-        int column = match.captured(3).toInt();
-        const bool echoed = i + 1 < lines.size() && !place.match(QString::fromUtf8(lines[i + 1])).hasMatch();
-        if (echoed)
-            column = int(cp932::encode(utf8Prefix(lines[i + 1], column - 1)).size()) + 1;
-        report += QStringLiteral("%1 line %2 column %3: %4\n")
-                      .arg(file, match.captured(2))
-                      .arg(column)
-                      .arg(match.captured(4))
-                      .toUtf8();
-        if (!echoed)
-            continue;
-        report += lines[++i] + '\n';
-        if (i + 1 < lines.size() && caret.match(QString::fromUtf8(lines[i + 1])).hasMatch()) {
-            report += QByteArray(column - 1, ' ') + "^\n";
-            ++i;
-        }
-    }
-    return report;
-}
-
-void compile(const QString &baseHeaderPath, const QString &ownFolder)
+void compile(const std::string &baseHeaderPath, const std::string &ownFolder)
 {
     const Project project = readProject(baseHeaderPath);
-    const QString compiler = findCompiler(ownFolder);
-    if (compiler.isEmpty())
-        throw Error(QStringLiteral(
-            "コンパイラ xsys35c が見つかりません。xsys35c をソースから作り"
-            "（https://github.com/kichikuou/xsys35c）、PATH の通ったフォルダか %1 に置いてください")
-                        .arg(ownFolder));
-    QTemporaryDir work;
-    if (!work.isValid())
-        throw Error(QStringLiteral("一時フォルダを作れません: %1").arg(work.errorString()));
+    scompiler::Version version = scompiler::Version::System35;
+    char here[4096];
+    scompiler::parseVersion(systemVersion(getcwd(here, sizeof here) ? here : ".", ownFolder), version);
 
-    QProcess child;
-    child.setProgram(compiler);
-    child.setArguments({QStringLiteral("--encoding=sjis"), QStringLiteral("--sys-ver"),
-                        systemVersion(QDir::currentPath(), ownFolder), QStringLiteral("--hed"),
-                        project.compilerHeader, QStringLiteral("--ald"), kArchiveName,
-                        QStringLiteral("--outdir"), work.path()});
-    child.setWorkingDirectory(work.path());
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.setStandardInputFile(QProcess::nullDevice());
-    child.start();
-    if (!child.waitForStarted(-1)) {
-        removeObjects(project);
-        throw Error(QStringLiteral("コンパイラ \"%1\" を起動できません: %2").arg(compiler, child.errorString()));
+    std::vector<scompiler::Source> sources;
+    sources.reserve(project.entries.size());
+    for (const Entry &entry : project.entries) {
+        std::string text;
+        const std::string path = sourcePath(project, entry);
+        if (const int error = posixfile::readFile(path, text)) {
+            removeOutputs(project);
+            lineFailure(project.compilerHeader, std::size_t(entry.line), errortexts::cannotRead(path, error));
+        }
+        sources.push_back({entry.name, std::move(text)});
     }
-    child.waitForFinished(-1);
-    passOn(reportOf(child.readAll(), QFileInfo(project.compilerHeader).absolutePath()));
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        removeObjects(project);
-        throw Error(child.exitStatus() == QProcess::NormalExit
-                        ? QStringLiteral("コンパイルに失敗しました（終了コード %1）").arg(child.exitCode())
-                        : QStringLiteral("コンパイラが異常終了しました"));
+    const scompiler::Result result = scompiler::compile(sources, version, !project.archive.empty());
+    std::string told;
+    for (const scompiler::Diagnostic &d : result.diagnostics)
+        told += report(sourcePath(project, project.entries[d.page]), sources[d.page].text, d);
+    std::fwrite(told.data(), 1, told.size(), stderr);
+    std::fflush(stderr);
+    if (result.failed) {
+        removeOutputs(project);
+        const auto errors = std::count_if(result.diagnostics.begin(), result.diagnostics.end(),
+                                          [](const scompiler::Diagnostic &d) { return !d.warning; });
+        throw Failure("コンパイルに失敗しました（エラー " + std::to_string(errors) + " 個"
+                      + (errors >= long(scompiler::kMaxErrors) ? "以上" : "") + "）");
     }
     try {
-        writeObjects(project, QDir(work.path()).filePath(kArchiveName + QStringLiteral("SA.ALD")));
-    } catch (const Error &) {
-        removeObjects(project);
+        for (std::size_t i = 0; i < project.entries.size(); ++i)
+            write(objectPath(project, project.entries[i]), result.pages[i]);
+        if (!project.archive.empty())
+            write(symbolsPath(project), result.debugSymbols);
+    } catch (const Failure &) {
+        removeOutputs(project);
         throw;
     }
 }

@@ -1,0 +1,1276 @@
+#include "PageCompiler.h"
+
+#include "Commands.h"
+#include "Messages.h"
+#include "Sjis.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace scompiler {
+
+namespace {
+
+// Blocks may nest this deep; deeper is refused rather than overflowing.
+constexpr int kMaxDepth = 100000;
+// The largest variable number an expression can hold.
+constexpr int kMaxVariable = 16383;
+
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+bool isLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+bool isAlpha(unsigned char c) { return isUpper(c) || isLower(c); }
+bool isNameStart(unsigned char c) { return isAlpha(c) || c == '_' || c >= 0x80; }
+bool isNamePart(unsigned char c) { return isNameStart(c) || isDigit(c) || c == '.'; }
+bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool isLabelEnd(unsigned char c) { return isBlank(c) || c == '$' || c == ',' || c == ';' || c == ':' || c == 0; }
+int hexValue(unsigned char c)
+{
+    return isDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+}
+
+std::string headerOf(const Source &source, std::size_t page, Version version)
+{
+    std::string name;
+    for (std::size_t i = 0; i < source.entry.size(); ++i) {
+        const auto b = static_cast<unsigned char>(source.entry[i]);
+        if (sjis::isLead(b) && i + 1 < source.entry.size()) {
+            uint16_t written = 0;
+            if (sjis::pageForm(uint16_t(b << 8 | static_cast<unsigned char>(source.entry[i + 1])), written)) {
+                name += char(written >> 8);
+                name += char(written & 0xFF);
+            } else {
+                name += '?';
+            }
+            ++i;
+        } else if (b < 0x80 || sjis::isWritableSingle(b)) {
+            name += b == '/' ? '\\' : char(b);
+        } else {
+            name += '?';
+        }
+    }
+    const std::size_t length = (18 + name.size() + 15) / 16 * 16;
+    std::string header(length, '\0');
+    std::memcpy(header.data(), magicOf(version), 4);
+    const auto put32 = [&header](std::size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            header[at + std::size_t(i)] = char(v >> (8 * i));
+    };
+    put32(4, uint32_t(length));
+    put32(12, uint32_t(page));
+    header[16] = char(name.size() & 0xFF);
+    header[17] = char(name.size() >> 8);
+    std::memcpy(header.data() + 18, name.data(), name.size());
+    return header;
+}
+
+} // namespace
+
+PageCompiler::PageCompiler(Project &project, std::size_t page, int pass)
+    : m_project(project), m_page(page), m_pass(pass), m_version(project.version),
+      m_source(project.sources[page].text + '\n'),
+      m_text(reinterpret_cast<const unsigned char *>(m_source.data())), m_size(m_source.size())
+{
+    m_lineStarts.push_back(0);
+    for (std::size_t i = 0; i < m_size; ++i)
+        if (m_text[i] == '\n')
+            m_lineStarts.push_back(i + 1);
+    m_out = headerOf(project.sources[page], page, m_version);
+}
+
+void PageCompiler::run()
+{
+    block(0, 0);
+    finishPage();
+}
+
+std::vector<std::pair<std::string, uint32_t>> PageCompiler::calledLabels() const
+{
+    std::vector<std::pair<std::string, uint32_t>> called;
+    for (const std::string &name : m_called) {
+        const auto label = m_labels.find(name);
+        if (label != m_labels.end())
+            called.emplace_back(name, label->second);
+    }
+    return called;
+}
+
+// ---------------------------------------------------------------- reading
+
+void PageCompiler::fail(std::size_t place, std::string message) const
+{
+    throw Failure{place, std::move(message)};
+}
+
+std::pair<int, int> PageCompiler::lineAndColumn(std::size_t place) const
+{
+    const auto next = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), place);
+    const std::size_t line = std::size_t(next - m_lineStarts.begin());
+    return {int(line), int(place - m_lineStarts[line - 1]) + 1};
+}
+
+void PageCompiler::told(std::size_t place, std::string message, bool warning)
+{
+    const auto [line, column] = lineAndColumn(place);
+    m_project.tell({m_page, line, column, std::move(message), warning}, m_pass);
+}
+
+std::size_t PageCompiler::characterLength(std::size_t i) const
+{
+    return sjis::isLead(at(i)) && i + 1 < m_size ? 2 : 1;
+}
+
+void PageCompiler::skipBlanks()
+{
+    while (m_at < m_size) {
+        const unsigned char c = m_text[m_at];
+        if (isBlank(c)) {
+            ++m_at;
+        } else if (c == 0x81 && at(m_at + 1) == 0x40) {
+            m_at += 2;
+        } else if (c == ';' || (c == '/' && at(m_at + 1) == '/')) {
+            while (m_at < m_size && m_text[m_at] != '\n')
+                ++m_at;
+        } else if (c == '/' && at(m_at + 1) == '*') {
+            const void *end = memmem(m_text + m_at + 2, m_size - m_at - 2, "*/", 2);
+            if (!end)
+                fail(m_at, messages::kUnfinishedComment);
+            m_at = std::size_t(static_cast<const unsigned char *>(end) - m_text) + 2;
+        } else {
+            return;
+        }
+    }
+}
+
+void PageCompiler::expect(char c)
+{
+    skipBlanks();
+    if (at(m_at) != static_cast<unsigned char>(c) || atEnd())
+        fail(m_at, messages::expected(c));
+    ++m_at;
+}
+
+bool PageCompiler::accept(char c)
+{
+    skipBlanks();
+    if (atEnd() || at(m_at) != static_cast<unsigned char>(c))
+        return false;
+    ++m_at;
+    return true;
+}
+
+std::string PageCompiler::labelName()
+{
+    skipBlanks();
+    const std::size_t start = m_at;
+    while (m_at < m_size && !isLabelEnd(m_text[m_at]))
+        m_at += characterLength(m_at);
+    if (m_at == start)
+        fail(m_at, messages::kLabelExpected);
+    return m_source.substr(start, m_at - start);
+}
+
+std::string PageCompiler::identifier()
+{
+    skipBlanks();
+    const std::size_t start = m_at;
+    if (atEnd() || !isNameStart(at(m_at)) || (at(m_at) == 0x81 && at(m_at + 1) == 0x40))
+        fail(m_at, messages::kIdentifierExpected);
+    while (m_at < m_size && isNamePart(m_text[m_at]) && !(m_text[m_at] == 0x81 && at(m_at + 1) == 0x40))
+        m_at += characterLength(m_at);
+    return m_source.substr(start, m_at - start);
+}
+
+std::string PageCompiler::lowerWord()
+{
+    const std::size_t start = m_at;
+    while (m_at < m_size && (isAlpha(m_text[m_at]) || isDigit(m_text[m_at])))
+        ++m_at;
+    return m_source.substr(start, m_at - start);
+}
+
+bool PageCompiler::wordFollows(std::string_view word) const
+{
+    if (m_size - m_at < word.size() || std::memcmp(m_text + m_at, word.data(), word.size()) != 0)
+        return false;
+    const unsigned char next = at(m_at + word.size());
+    return !(isAlpha(next) || isDigit(next));
+}
+
+bool PageCompiler::numberStarts() const
+{
+    return isDigit(at(m_at));
+}
+
+uint32_t PageCompiler::numberLiteral()
+{
+    skipBlanks();
+    if (!numberStarts())
+        fail(m_at, messages::kNumberExpected);
+    uint64_t value = 0;
+    const auto accumulate = [&value](uint64_t base, int digit) {
+        value = std::min<uint64_t>(value * base + uint64_t(digit), uint64_t(1) << 40);
+    };
+    if (at(m_at) == '0' && (at(m_at + 1) == 'x' || at(m_at + 1) == 'X') && hexValue(at(m_at + 2)) >= 0) {
+        m_at += 2;
+        while (hexValue(at(m_at)) >= 0)
+            accumulate(16, hexValue(m_text[m_at++]));
+    } else if (at(m_at) == '0' && (at(m_at + 1) == 'b' || at(m_at + 1) == 'B') && (at(m_at + 2) == '0' || at(m_at + 2) == '1')) {
+        m_at += 2;
+        while (at(m_at) == '0' || at(m_at) == '1')
+            accumulate(2, m_text[m_at++] - '0');
+    } else {
+        while (isDigit(at(m_at)))
+            accumulate(10, m_text[m_at++] - '0');
+    }
+    return uint32_t(std::min<uint64_t>(value, 0xFFFFFFFFu));
+}
+
+// ---------------------------------------------------------------- writing
+
+void PageCompiler::put32(uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        put(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+void PageCompiler::patch32(std::size_t offset, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        m_out[offset + std::size_t(i)] = char(v >> (8 * i));
+}
+
+std::size_t PageCompiler::placeholder32()
+{
+    const std::size_t offset = m_out.size();
+    put32(0);
+    return offset;
+}
+
+// ---------------------------------------------------------------- statements
+
+void PageCompiler::offerLine(std::size_t place)
+{
+    if (m_pass != 2)
+        return;
+    const uint32_t line = uint32_t(lineAndColumn(place).first);
+    if (m_lines.empty())
+        m_lines.emplace_back(line, address());
+    else if (m_lines.back().second == address())
+        m_lines.back().first = line;
+    else if (m_lines.back().first != line)
+        m_lines.emplace_back(line, address());
+}
+
+void PageCompiler::block(char closer, int depth)
+{
+    if (depth > kMaxDepth)
+        fail(m_at, messages::kNestedTooDeep);
+    while (!m_project.tooManyErrors()) {
+        const std::size_t start = m_at;
+        try {
+            skipBlanks();
+            offerLine(m_at);
+            if (atEnd()) {
+                if (closer)
+                    fail(m_at, closer == '$' ? messages::kUnfinishedMenuItem : messages::expected(closer));
+                return;
+            }
+            const unsigned char c = m_text[m_at];
+            if (closer && c == static_cast<unsigned char>(closer)) {
+                ++m_at;
+                return;
+            }
+            const bool closes = c == '>' || (c == '}' && m_version != Version::System35);
+            if (closes)
+                fail(m_at, closer ? messages::expected(closer) : messages::unexpected(char(c)));
+            statement(depth);
+        } catch (const Failure &failure) {
+            told(failure.place, failure.message);
+            recover(start, failure.place);
+        }
+    }
+    m_at = m_size;
+}
+
+// After an error, the next statement read is the first of the next line
+// (or of the line the error is at, when nothing before it on that line was
+// read), so one mistake is told once and the rest of the page still read.
+void PageCompiler::recover(std::size_t start, std::size_t failedAt)
+{
+    std::size_t lineStart = failedAt;
+    while (lineStart > 0 && m_text[lineStart - 1] != '\n')
+        --lineStart;
+    std::size_t firstWord = lineStart;
+    while (firstWord < failedAt && (isBlank(m_text[firstWord])))
+        ++firstWord;
+    std::size_t next = firstWord == failedAt && lineStart > start ? lineStart : failedAt;
+    if (next == lineStart && lineStart > start) {
+        m_at = next;
+        return;
+    }
+    while (next < m_size && m_text[next] != '\n')
+        ++next;
+    m_at = std::min(next + 1, m_size);
+}
+
+void PageCompiler::statement(int depth)
+{
+    const unsigned char c = m_text[m_at];
+    switch (c) {
+    case '\'': return message();
+    case '!': return assignment();
+    case '{': return conditional(depth);
+    case '}': return closePending();
+    case '<': return loop(depth);
+    case '*': return labelOrFunction();
+    case '@': return jump();
+    case '\\': return labelCall();
+    case '&': return pageJump(0x26);
+    case '%': return pageJump(0x25);
+    case '~': return functionCall();
+    case '$': return menuItem(depth);
+    case ']': return menuShow();
+    case '#': return dataAddress();
+    case '_': return labelData();
+    case '"': return stringData();
+    case '[': return numberData();
+    case 'A':
+    case 'R':
+        put(c);
+        ++m_at;
+        return;
+    default: break;
+    }
+    if (isUpper(c))
+        return upperCommand();
+    if (isLower(c))
+        return lowerStatement(depth);
+    fail(m_at, messages::unknownCommand(sjis::toUtf8(m_source.substr(m_at, characterLength(m_at)))));
+}
+
+void PageCompiler::message()
+{
+    const std::size_t start = m_at++;
+    const bool v38 = m_version == Version::System38;
+    std::string text;
+    for (;;) {
+        if (atEnd())
+            fail(start, messages::kUnfinishedMessage);
+        const unsigned char c = m_text[m_at];
+        if (c == '\'') {
+            ++m_at;
+            break;
+        }
+        if (hexCharacter(text))
+            continue;
+        if (c < 0x80) {
+            if (!v38)
+                fail(m_at, messages::kAsciiNotAllowed);
+            if (c == '\\' && m_at + 1 < m_size)
+                ++m_at;
+            const std::size_t length = characterLength(m_at);
+            text.append(m_source, m_at, length);
+            m_at += length;
+            continue;
+        }
+        const std::size_t length = characterLength(m_at);
+        text.append(m_source, m_at, length);
+        m_at += length;
+    }
+    if (v38) {
+        put(0x2F);
+        put(0x21);
+    }
+    putCharacters(text, m_version == Version::System35);
+    if (v38)
+        put(0);
+}
+
+// "<0xHHHH>": a character by its code, written as it stands.
+bool PageCompiler::hexCharacter(std::string &into)
+{
+    if (at(m_at) != '<' || at(m_at + 1) != '0' || (at(m_at + 2) != 'x' && at(m_at + 2) != 'X'))
+        return false;
+    std::size_t i = m_at + 3;
+    uint32_t code = 0;
+    while (hexValue(at(i)) >= 0)
+        code = (code << 4 | uint32_t(hexValue(at(i++)))) & 0xFFFF;
+    if (i == m_at + 3 || at(i) != '>')
+        return false;
+    m_at = i + 1;
+    // Marked so that it is written as it stands, never compacted.
+    into += '\x01';
+    into += char(code >> 8);
+    into += char(code & 0xFF);
+    return true;
+}
+
+void PageCompiler::putCharacters(std::string_view bytes, bool compact)
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0x01 && i + 2 < bytes.size() + 0) {
+            put(static_cast<unsigned char>(bytes[i + 1]));
+            put(static_cast<unsigned char>(bytes[i + 2]));
+            i += 3;
+            continue;
+        }
+        if (sjis::isLead(b) && i + 1 < bytes.size()) {
+            const uint16_t code = uint16_t(b << 8 | static_cast<unsigned char>(bytes[i + 1]));
+            uint16_t written = code;
+            sjis::pageForm(code, written);
+            const int one = compact ? sjis::compacted(written) : -1;
+            if (one >= 0) {
+                put(static_cast<unsigned char>(one));
+            } else {
+                put(static_cast<unsigned char>(written >> 8));
+                put(static_cast<unsigned char>(written & 0xFF));
+            }
+            i += 2;
+            continue;
+        }
+        put(b);
+        ++i;
+    }
+}
+
+void PageCompiler::assignment()
+{
+    ++m_at;
+    const std::size_t place = (skipBlanks(), m_at);
+    const std::string name = identifier();
+    createVariable(name, place);
+    std::string target;
+    {
+        const std::size_t mark = m_out.size();
+        variableReference(name, place);
+        target = m_out.substr(mark);
+        m_out.resize(mark);
+    }
+    skipBlanks();
+    static const char kOperators[] = "+-*/%&|^";
+    unsigned char op = 0x21;
+    if (const char *o = std::strchr(kOperators, at(m_at)); o && !atEnd() && *o) {
+        op = static_cast<unsigned char>(0x10 + (o - kOperators));
+        ++m_at;
+    }
+    expect(':');
+    put(op);
+    m_out += target;
+    expression();
+    expect('!');
+}
+
+void PageCompiler::conditional(int depth)
+{
+    ++m_at;
+    put(0x7B);
+    expression();
+    expect(':');
+    const std::size_t falseJump = placeholder32();
+    if (m_version == Version::System35) {
+        m_pending.emplace_back(falseJump, m_at);
+        return;
+    }
+    block('}', depth + 1);
+    if (m_version == Version::System36) {
+        patch32(falseJump, address());
+        return;
+    }
+    put(0x40);
+    const std::size_t endJump = placeholder32();
+    patch32(falseJump, address());
+    const std::size_t afterBlock = m_at;
+    skipBlanks();
+    if (!wordFollows("else")) {
+        m_at = afterBlock;
+        patch32(endJump, address());
+        return;
+    }
+    m_at += 4;
+    skipBlanks();
+    if (wordFollows("if")) {
+        m_at += 2;
+        skipBlanks();
+        if (at(m_at) != '{' || atEnd())
+            fail(m_at, messages::expected('{'));
+        conditional(depth + 1);
+    } else {
+        expect('{');
+        block('}', depth + 1);
+    }
+    patch32(endJump, address());
+}
+
+void PageCompiler::closePending()
+{
+    if (m_pending.empty())
+        fail(m_at, messages::unexpected('}'));
+    ++m_at;
+    patch32(m_pending.back().first, address());
+    m_pending.pop_back();
+}
+
+void PageCompiler::loop(int depth)
+{
+    ++m_at;
+    skipBlanks();
+    if (at(m_at) == '@') {
+        ++m_at;
+        whileLoop(depth);
+    } else {
+        forLoop(depth);
+    }
+}
+
+void PageCompiler::whileLoop(int depth)
+{
+    const uint32_t top = address();
+    put(0x7B);
+    expression();
+    expect(':');
+    const std::size_t end = placeholder32();
+    block('>', depth + 1);
+    put(0x3E);
+    put32(top);
+    patch32(end, address());
+}
+
+void PageCompiler::forLoop(int depth)
+{
+    const std::size_t place = (skipBlanks(), m_at);
+    const std::string name = identifier();
+    createVariable(name, place);
+    const std::size_t mark = m_out.size();
+    variableReference(name, place);
+    const std::string counter = m_out.substr(mark);
+    m_out.resize(mark);
+    expect(',');
+    put(0x21);
+    m_out += counter;
+    expression();
+    put(0x3C);
+    put(0x00);
+    const uint32_t top = address();
+    put(0x3C);
+    put(0x01);
+    const std::size_t end = placeholder32();
+    m_out += counter;
+    put(0x7F);
+    for (int i = 0; i < 3; ++i) {
+        expect(',');
+        expression();
+    }
+    expect(':');
+    block('>', depth + 1);
+    put(0x3E);
+    put32(top);
+    patch32(end, address());
+}
+
+void PageCompiler::labelOrFunction()
+{
+    ++m_at;
+    if (at(m_at) == '*') {
+        ++m_at;
+        return functionDefinition();
+    }
+    const std::string name = labelName();
+    const std::size_t place = m_at - name.size();
+    expect(':');
+    if (!m_labels.emplace(name, address()).second)
+        fail(place, messages::labelRedefined(sjis::toUtf8(name)));
+}
+
+void PageCompiler::functionDefinition()
+{
+    const std::string name = labelName();
+    const std::size_t place = m_at - name.size();
+    std::vector<std::pair<std::string, std::size_t>> parameters;
+    accept(',');
+    if (!accept(':')) {
+        do {
+            const std::size_t at = (skipBlanks(), m_at);
+            parameters.emplace_back(identifier(), at);
+        } while (accept(','));
+        expect(':');
+    }
+    auto found = m_project.functions.find(name);
+    if (m_pass == 1) {
+        if (found != m_project.functions.end())
+            fail(place, messages::functionRedefined(sjis::toUtf8(name)));
+        Function f;
+        for (const auto &p : parameters)
+            f.parameters.push_back(p.first);
+        f.page = m_page;
+        f.definedAt = place;
+        m_project.functions.emplace(name, std::move(f));
+        return;
+    }
+    for (const auto &[parameter, at] : parameters)
+        variableNumber(parameter, at);
+    if (found != m_project.functions.end() && found->second.page == m_page && found->second.definedAt == place) {
+        found->second.address = address();
+        found->second.placed = true;
+    }
+}
+
+void PageCompiler::jump()
+{
+    ++m_at;
+    const std::string name = labelName();
+    const std::size_t place = m_at - name.size();
+    expect(':');
+    put(0x40);
+    labelReference(name, place);
+}
+
+void PageCompiler::labelCall()
+{
+    ++m_at;
+    skipBlanks();
+    if (at(m_at) == '0') {
+        ++m_at;
+        expect(':');
+        put(0x5C);
+        put32(0);
+        return;
+    }
+    const std::string name = labelName();
+    const std::size_t place = m_at - name.size();
+    expect(':');
+    put(0x5C);
+    m_called.insert(name);
+    labelReference(name, place);
+}
+
+void PageCompiler::pageJump(unsigned char op)
+{
+    ++m_at;
+    put(op);
+    expression();
+    expect(':');
+}
+
+void PageCompiler::functionCall()
+{
+    ++m_at;
+    if (at(m_at) == '~') {
+        ++m_at;
+        put(0x7E);
+        put(0xFF);
+        put(0xFF);
+        variableArgument();
+        expect(':');
+        return;
+    }
+    if (at(m_at) == '0') {
+        ++m_at;
+        expect(',');
+        put(0x7E);
+        put(0x00);
+        put(0x00);
+        expression();
+        expect(':');
+        return;
+    }
+    const std::string name = labelName();
+    const std::size_t place = m_at - name.size();
+    accept(',');
+    const auto found = m_project.functions.find(name);
+    if (m_pass == 2 && found == m_project.functions.end())
+        fail(place, messages::undefinedFunction(sjis::toUtf8(name)));
+    if (m_pass == 1) {
+        // The first pass may not know the function yet: its arguments are
+        // read as they come.
+        skipBlanks();
+        if (at(m_at) != ':') {
+            do
+                expression();
+            while (accept(','));
+        }
+        expect(':');
+        return;
+    }
+    const std::vector<std::string> &parameters = found->second.parameters;
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        if (i > 0)
+            expect(',');
+        put(0x21);
+        variableReference(parameters[i], place);
+        expression();
+    }
+    expect(':');
+    put(0x7E);
+    functionReference(name, place);
+}
+
+void PageCompiler::menuItem(int depth)
+{
+    ++m_at;
+    const std::string name = labelName();
+    const std::size_t place = m_at - name.size();
+    expect('$');
+    put(0x24);
+    labelReference(name, place);
+    if (at(m_at) >= 0x80) {
+        std::string text;
+        while (!atEnd() && m_text[m_at] != '$') {
+            if (m_text[m_at] < 0x80 && !hexCharacter(text))
+                fail(m_at, messages::kAsciiNotAllowed);
+            if (m_text[m_at] >= 0x80) {
+                const std::size_t length = characterLength(m_at);
+                text.append(m_source, m_at, length);
+                m_at += length;
+            }
+        }
+        if (atEnd())
+            fail(place - 1, messages::kUnfinishedMenuItem);
+        ++m_at;
+        putCharacters(text, m_version == Version::System35);
+    } else {
+        block('$', depth + 1);
+    }
+    put(0x24);
+}
+
+void PageCompiler::menuShow()
+{
+    ++m_at;
+    if (m_version == Version::System38) {
+        put(0x2F);
+        put(0x47);
+    }
+    put(0x5D);
+}
+
+void PageCompiler::dataAddress()
+{
+    ++m_at;
+    const std::string name = labelName();
+    const std::size_t place = m_at - name.size();
+    expect(',');
+    put(0x23);
+    labelReference(name, place);
+    expression();
+    expect(':');
+}
+
+void PageCompiler::labelData()
+{
+    ++m_at;
+    const std::string name = labelName();
+    const std::size_t place = m_at - name.size();
+    expect(':');
+    labelReference(name, place);
+}
+
+void PageCompiler::stringData()
+{
+    const std::string text = quotedText();
+    putCharacters(text, m_version == Version::System35);
+    put(0);
+}
+
+void PageCompiler::numberData()
+{
+    ++m_at;
+    if (accept(']'))
+        return;
+    do {
+        skipBlanks();
+        const std::size_t place = m_at;
+        const uint32_t value = numberLiteral();
+        if (value > 0xFFFF)
+            fail(place, messages::numberOutOfRange(m_source.substr(place, m_at - place)));
+        if (at(m_at) == 'b') {
+            ++m_at;
+            put(static_cast<unsigned char>(value));
+        } else {
+            put(static_cast<unsigned char>(value));
+            put(static_cast<unsigned char>(value >> 8));
+        }
+    } while (accept(','));
+    expect(']');
+}
+
+void PageCompiler::upperCommand()
+{
+    const std::size_t start = m_at;
+    std::string name;
+    while (name.size() < 4 && isUpper(at(m_at)))
+        name += char(m_text[m_at++]);
+    if (name == "N" && std::strchr("+-*/><=\\&|^~", at(m_at)) && !atEnd())
+        name += char(m_text[m_at++]);
+    else if (name == "ND" && std::strchr("+-*/", at(m_at)) && !atEnd())
+        name += char(m_text[m_at++]);
+    else if (name.size() == 4 && name.compare(0, 3, "LXW") == 0 && isUpper(at(m_at)))
+        name += char(m_text[m_at++]);
+    if (isUpper(at(m_at)))
+        fail(start, messages::unknownCommand(name.substr(0, 4)));
+
+    if (name == "G")
+        return commandG();
+    if (name == "ZU") {
+        told(start, messages::kZuDeprecated, true);
+        const std::size_t mark = m_out.size();
+        expression();
+        m_out.resize(mark);
+        expect(':');
+        return;
+    }
+    CommandForm form;
+    const bool known = findCommand(name, m_version, form);
+    if (hasSubCommands(name))
+        return subCommand(name, known ? form.bytes : name);
+    if (!known)
+        fail(start, messages::unknownCommand(name));
+    m_out += form.bytes;
+    arguments(form.kinds, false);
+}
+
+void PageCompiler::lowerStatement(int depth)
+{
+    const std::size_t start = m_at;
+    const std::string word = lowerWord();
+    if (word == "if") {
+        skipBlanks();
+        if (at(m_at) != '{' || atEnd())
+            fail(m_at, messages::expected('{'));
+        return conditional(depth);
+    }
+    if (word == "const")
+        return constants();
+    if (word == "pragma")
+        return pragma();
+    CommandForm form;
+    if (!findCommand(word, m_version, form))
+        fail(start, messages::unknownCommand(word));
+    m_out += form.bytes;
+    arguments(form.kinds, false);
+}
+
+void PageCompiler::constants()
+{
+    skipBlanks();
+    const std::size_t typePlace = m_at;
+    if (lowerWord() != "word")
+        fail(typePlace, messages::kUnknownConstType);
+    do {
+        const std::size_t place = (skipBlanks(), m_at);
+        const std::string name = identifier();
+        expect('=');
+        const uint32_t value = numberLiteral();
+        if (m_pass != 1)
+            continue;
+        if (m_project.variables.count(name))
+            fail(place, messages::definedAsVariable(sjis::toUtf8(name)));
+        if (m_project.constants.count(name))
+            fail(place, messages::constantRedefined(sjis::toUtf8(name)));
+        m_project.constants.emplace(name, Project::Constant{value, m_page, place});
+    } while (accept(','));
+    expect(':');
+}
+
+void PageCompiler::pragma()
+{
+    skipBlanks();
+    const std::size_t place = m_at;
+    std::string word;
+    while (isAlpha(at(m_at)) || isDigit(at(m_at)) || at(m_at) == '_')
+        word += char(m_text[m_at++]);
+    if (word == "ald_volume") {
+        numberLiteral();
+    } else if (word == "address") {
+        const uint32_t target = numberLiteral();
+        m_out.resize(target, '\0');
+        m_lines.clear();
+    } else {
+        fail(place, messages::kUnknownPragma);
+    }
+    expect(':');
+}
+
+void PageCompiler::commandG()
+{
+    const std::size_t mark = m_out.size();
+    put(0x47);
+    put(0x00);
+    expression();
+    if (accept(',')) {
+        m_out[mark + 1] = 0x01;
+        expression();
+    }
+    accept(':');
+}
+
+void PageCompiler::subCommand(const std::string &name, const std::string &bytes)
+{
+    m_out += bytes;
+    skipBlanks();
+    int number = int(numberLiteral() & 0xFF);
+    put(static_cast<unsigned char>(number));
+    if (name == "SX") {
+        accept(',');
+        number = int(numberLiteral() & 0xFF);
+        put(static_cast<unsigned char>(number));
+    }
+    const char *kinds = subCommandKinds(name, number, m_version);
+    if (!kinds)
+        fail(m_at, messages::unknownCommand(name + std::to_string(number)));
+    if (std::strcmp(kinds, "-") == 0)
+        return;
+    arguments(kinds, true);
+}
+
+void PageCompiler::arguments(std::string_view kinds, bool leadingNumberRead)
+{
+    bool commaOptional = leadingNumberRead;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (commaOptional)
+            accept(',');
+        else if (i > 0)
+            expect(',');
+        commaOptional = false;
+        argument(kinds[i]);
+        if (i == 0 && kinds[i] == 'n')
+            commaOptional = true;
+    }
+    expect(':');
+}
+
+void PageCompiler::argument(char kind)
+{
+    switch (kind) {
+    case 'e':
+        return expression();
+    case 'v':
+        return variableArgument();
+    case 'n':
+        put(static_cast<unsigned char>(numberLiteral()));
+        return;
+    case 'F': {
+        const std::string name = labelName();
+        const std::size_t place = m_at - name.size();
+        if (m_pass == 2 && !m_project.functions.count(name))
+            fail(place, messages::undefinedFunction(sjis::toUtf8(name)));
+        return functionReference(name, place);
+    }
+    default:
+        return text(kind);
+    }
+}
+
+// ---------------------------------------------------------------- values
+
+void PageCompiler::expression()
+{
+    comparison();
+    put(0x7F);
+}
+
+void PageCompiler::comparison()
+{
+    ordering();
+    for (;;) {
+        skipBlanks();
+        const unsigned char c = at(m_at);
+        if (atEnd() || (c != '=' && c != '\\' && c != '$'))
+            return;
+        ++m_at;
+        ordering();
+        if (c != '$')
+            put(c == '=' ? 0x7B : 0x7E);
+    }
+}
+
+void PageCompiler::ordering()
+{
+    bitwise();
+    for (;;) {
+        skipBlanks();
+        const unsigned char c = at(m_at);
+        if (atEnd() || (c != '<' && c != '>'))
+            return;
+        const bool orEqual = at(m_at + 1) == '=';
+        m_at += orEqual ? 2 : 1;
+        bitwise();
+        if (orEqual) {
+            put(0xC0);
+            put(c == '<' ? 0x03 : 0x04);
+        } else {
+            put(c == '<' ? 0x7C : 0x7D);
+        }
+    }
+}
+
+void PageCompiler::bitwise()
+{
+    additive();
+    for (;;) {
+        skipBlanks();
+        const unsigned char c = at(m_at);
+        if (atEnd() || (c != '&' && c != '|' && c != '^'))
+            return;
+        ++m_at;
+        additive();
+        put(c == '&' ? 0x74 : c == '|' ? 0x75 : 0x76);
+    }
+}
+
+void PageCompiler::additive()
+{
+    multiplicative();
+    for (;;) {
+        skipBlanks();
+        const unsigned char c = at(m_at);
+        if (atEnd() || (c != '+' && c != '-'))
+            return;
+        ++m_at;
+        multiplicative();
+        put(c == '+' ? 0x79 : 0x7A);
+    }
+}
+
+void PageCompiler::multiplicative()
+{
+    primary();
+    for (;;) {
+        skipBlanks();
+        const unsigned char c = at(m_at);
+        if (atEnd() || (c != '*' && c != '/' && c != '%'))
+            return;
+        ++m_at;
+        primary();
+        if (c == '%') {
+            put(0xC0);
+            put(0x02);
+        } else {
+            put(c == '*' ? 0x77 : 0x78);
+        }
+    }
+}
+
+void PageCompiler::primary()
+{
+    skipBlanks();
+    const unsigned char c = at(m_at);
+    if (numberStarts())
+        return putNumber(numberLiteral());
+    if (c == '(' && !atEnd()) {
+        ++m_at;
+        comparison();
+        expect(')');
+        return;
+    }
+    if (c == '#' && !atEnd()) {
+        const std::size_t place = ++m_at;
+        std::string name;
+        while (m_at < m_size && isNamePart(m_text[m_at]) && !(m_text[m_at] == 0x81 && at(m_at + 1) == 0x40))
+            m_at += characterLength(m_at);
+        name = m_source.substr(place, m_at - place);
+        const int page = pageOf(name);
+        if (page < 0)
+            fail(place, messages::unknownSourceFile(sjis::toUtf8(name)));
+        return putNumber(uint32_t(page));
+    }
+    const std::size_t place = m_at;
+    const std::string name = identifier();
+    if (name == "__LINE__")
+        return putNumber(uint32_t(lineAndColumn(place).first));
+    if (const auto constant = m_project.constants.find(name); constant != m_project.constants.end())
+        return putNumber(constant->second.value);
+    variableReference(name, place);
+}
+
+void PageCompiler::putNumber(uint32_t n)
+{
+    int additions = 0;
+    while (n > 0x3FFF) {
+        put(0x3F);
+        put(0xFF);
+        n -= 0x3FFF;
+        ++additions;
+    }
+    if (n <= 0x33) {
+        put(static_cast<unsigned char>(0x40 + n));
+    } else {
+        put(static_cast<unsigned char>(n >> 8));
+        put(static_cast<unsigned char>(n & 0xFF));
+    }
+    for (int i = 0; i < additions; ++i)
+        put(0x79);
+}
+
+int PageCompiler::variableNumber(const std::string &name, std::size_t place)
+{
+    const auto found = m_project.variables.find(name);
+    if (found != m_project.variables.end())
+        return found->second;
+    if (m_pass == 2)
+        fail(place, messages::undefinedVariable(sjis::toUtf8(name)));
+    return 0;
+}
+
+void PageCompiler::createVariable(const std::string &name, std::size_t place)
+{
+    if (m_pass != 1)
+        return;
+    if (m_project.constants.count(name))
+        fail(place, messages::definedAsConstant(sjis::toUtf8(name)));
+    if (m_project.variables.count(name))
+        return;
+    if (m_project.variableNames.size() > std::size_t(kMaxVariable))
+        fail(place, messages::variableOutOfRange(sjis::toUtf8(name)));
+    m_project.variables.emplace(name, int(m_project.variableNames.size()));
+    m_project.variableNames.push_back(name);
+}
+
+// The variable, and its index when "[" follows the name at once.
+void PageCompiler::variableReference(const std::string &name, std::size_t place)
+{
+    const int number = variableNumber(name, place);
+    if (at(m_at) == '[' && !atEnd()) {
+        ++m_at;
+        put(0xC0);
+        put(0x01);
+        put(static_cast<unsigned char>(number >> 8));
+        put(static_cast<unsigned char>(number & 0xFF));
+        expression();
+        expect(']');
+        return;
+    }
+    if (number < 64) {
+        put(static_cast<unsigned char>(0x80 + number));
+    } else if (number < 256) {
+        put(0xC0);
+        put(static_cast<unsigned char>(number));
+    } else {
+        put(static_cast<unsigned char>(0xC0 + (number >> 8)));
+        put(static_cast<unsigned char>(number & 0xFF));
+    }
+}
+
+void PageCompiler::variableArgument()
+{
+    const std::size_t place = (skipBlanks(), m_at);
+    variableReference(identifier(), place);
+    put(0x7F);
+}
+
+void PageCompiler::labelReference(const std::string &name, std::size_t place)
+{
+    const auto found = m_labels.find(name);
+    if (found != m_labels.end())
+        return put32(found->second);
+    m_labelUses.push_back({placeholder32(), name, place});
+}
+
+void PageCompiler::functionReference(const std::string &name, std::size_t place)
+{
+    (void)place;
+    const std::size_t offset = m_out.size();
+    put(0);
+    put(0);
+    put32(0);
+    if (m_pass == 2)
+        m_project.functionUses.push_back({m_page, offset, name});
+}
+
+int PageCompiler::pageOf(const std::string &name) const
+{
+    const auto sameIgnoringCase = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+                   return lower(x) == lower(y);
+               });
+    };
+    const auto &sources = m_project.sources;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const std::string &entry = sources[i].entry;
+        const std::size_t slash = entry.find_last_of("/\\");
+        if (sameIgnoringCase(slash == std::string::npos ? entry : entry.substr(slash + 1), name))
+            return int(i);
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- text
+
+void PageCompiler::text(char kind)
+{
+    skipBlanks();
+    const bool quoted = at(m_at) == '"' && !atEnd();
+    if (kind == 'o') {
+        if (!quoted)
+            fail(m_at, messages::expected('"'));
+        put(0);
+        for (const char c : quotedText()) {
+            const auto b = static_cast<unsigned char>(c);
+            put(static_cast<unsigned char>((b << 4) | (b >> 4)));
+        }
+        put(0);
+        return;
+    }
+    const std::string bytes = quoted ? quotedText() : bareText();
+    putCharacters(bytes, false);
+    put(kind == 's' ? ':' : 0);
+}
+
+std::string PageCompiler::quotedText()
+{
+    const std::size_t start = m_at++;
+    std::string text;
+    for (;;) {
+        if (atEnd() || m_text[m_at] == '\n')
+            fail(start, messages::kUnfinishedString);
+        const unsigned char c = m_text[m_at];
+        if (c == '"') {
+            ++m_at;
+            return text;
+        }
+        if (hexCharacter(text))
+            continue;
+        if (c == '\\' && m_at + 1 < m_size)
+            ++m_at;
+        const std::size_t length = characterLength(m_at);
+        text.append(m_source, m_at, length);
+        m_at += length;
+    }
+}
+
+std::string PageCompiler::bareText()
+{
+    while (at(m_at) == ' ' || at(m_at) == '\t')
+        ++m_at;
+    const std::size_t start = m_at;
+    while (m_at < m_size && m_text[m_at] != ',' && m_text[m_at] != ':')
+        m_at += characterLength(m_at);
+    return m_source.substr(start, m_at - start);
+}
+
+// ---------------------------------------------------------------- the end
+
+void PageCompiler::finishPage()
+{
+    if (m_version == Version::System35 && !m_pending.empty() && !m_project.tooManyErrors())
+        told(m_size, messages::expected('}'));
+    if (!m_lines.empty())
+        m_lines.pop_back();
+    if (m_pass != 2)
+        return;
+    std::unordered_set<std::string> toldLabels;
+    for (const LabelUse &use : m_labelUses) {
+        const auto found = m_labels.find(use.name);
+        if (found != m_labels.end())
+            patch32(use.offset, found->second);
+        else if (toldLabels.insert(use.name).second)
+            told(use.place, messages::undefinedLabel(sjis::toUtf8(use.name)));
+    }
+    const uint32_t length = uint32_t(m_out.size());
+    for (int i = 0; i < 4; ++i)
+        m_out[8 + std::size_t(i)] = char(length >> (8 * i));
+}
+
+} // namespace scompiler

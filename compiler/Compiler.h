@@ -26,6 +26,9 @@ struct Diagnostic
     int column;          // from 1, in bytes of the line
     std::string message; // Japanese, UTF-8; a warning's starts with "警告: "
     bool warning = false;
+    // A name the page uses that no page defines (a variable, function or
+    // page): said of a page read alone, it may be defined elsewhere.
+    bool needsProject = false;
 };
 
 struct Result

@@ -102,6 +102,11 @@ void PageCompiler::fail(std::size_t place, std::string message) const
     throw Failure{place, std::move(message)};
 }
 
+void PageCompiler::failUndefined(std::size_t place, std::string message) const
+{
+    throw Failure{place, std::move(message), true};
+}
+
 std::pair<int, int> PageCompiler::lineAndColumn(std::size_t place) const
 {
     const auto next = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), place);
@@ -109,10 +114,10 @@ std::pair<int, int> PageCompiler::lineAndColumn(std::size_t place) const
     return {int(line), int(place - m_lineStarts[line - 1]) + 1};
 }
 
-void PageCompiler::told(std::size_t place, std::string message, bool warning)
+void PageCompiler::told(std::size_t place, std::string message, bool warning, bool needsProject)
 {
     const auto [line, column] = lineAndColumn(place);
-    m_project.tell({m_page, line, column, std::move(message), warning}, m_pass);
+    m_project.tell({m_page, line, column, std::move(message), warning, needsProject}, m_pass);
 }
 
 std::size_t PageCompiler::characterLength(std::size_t i) const
@@ -286,7 +291,7 @@ void PageCompiler::block(char closer, int depth)
                 fail(m_at, closer ? messages::expected(closer) : messages::unexpected(char(c)));
             statement(depth);
         } catch (const Failure &failure) {
-            told(failure.place, failure.message);
+            told(failure.place, failure.message, false, failure.needsProject);
             recover(start, failure.place);
         }
     }
@@ -369,6 +374,8 @@ void PageCompiler::message()
                 fail(m_at, messages::kAsciiNotAllowed);
             if (c == '\\' && m_at + 1 < m_size)
                 ++m_at;
+            if (m_text[m_at] < 0x20 && m_pass == 1)
+                told(m_at, messages::kControlCharacter, true);
             const std::size_t length = characterLength(m_at);
             text.append(m_source, m_at, length);
             m_at += length;
@@ -580,7 +587,8 @@ void PageCompiler::labelOrFunction()
     const std::size_t place = m_at - name.size();
     expect(':');
     if (!m_labels.emplace(name, address()).second)
-        fail(place, messages::labelRedefined(sjis::toUtf8(name)));
+        fail(place, messages::labelRedefined(sjis::toUtf8(name), m_labelLines[name]));
+    m_labelLines.emplace(name, lineAndColumn(place).first);
 }
 
 void PageCompiler::functionDefinition()
@@ -680,7 +688,7 @@ void PageCompiler::functionCall()
     accept(',');
     const auto found = m_project.functions.find(name);
     if (m_pass == 2 && found == m_project.functions.end())
-        fail(place, messages::undefinedFunction(sjis::toUtf8(name)));
+        failUndefined(place, messages::undefinedFunction(sjis::toUtf8(name)));
     if (m_pass == 1) {
         // The first pass may not know the function yet: its arguments are
         // read as they come.
@@ -907,6 +915,7 @@ void PageCompiler::commandG()
 
 void PageCompiler::subCommand(const std::string &name, const std::string &bytes)
 {
+    const std::size_t start = m_at - name.size();
     m_out += bytes;
     skipBlanks();
     int number = int(numberLiteral() & 0xFF);
@@ -918,7 +927,7 @@ void PageCompiler::subCommand(const std::string &name, const std::string &bytes)
     }
     const char *kinds = subCommandKinds(name, number, m_version);
     if (!kinds)
-        fail(m_at, messages::unknownCommand(name + std::to_string(number)));
+        fail(start, messages::unknownCommand(name + ' ' + std::to_string(number)));
     if (std::strcmp(kinds, "-") == 0)
         return;
     arguments(kinds, true);
@@ -928,15 +937,22 @@ void PageCompiler::arguments(std::string_view kinds, bool leadingNumberRead)
 {
     bool commaOptional = leadingNumberRead;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
-        if (commaOptional)
+        if (commaOptional) {
             accept(',');
-        else if (i > 0)
+        } else if (i > 0) {
+            skipBlanks();
+            if (at(m_at) == ':')
+                fail(m_at, messages::kTooFewArguments);
             expect(',');
+        }
         commaOptional = false;
         argument(kinds[i]);
         if (i == 0 && kinds[i] == 'n')
             commaOptional = true;
     }
+    skipBlanks();
+    if (!kinds.empty() && at(m_at) == ',')
+        fail(m_at, messages::kTooManyArguments);
     expect(':');
 }
 
@@ -954,7 +970,7 @@ void PageCompiler::argument(char kind)
         const std::string name = labelName();
         const std::size_t place = m_at - name.size();
         if (m_pass == 2 && !m_project.functions.count(name))
-            fail(place, messages::undefinedFunction(sjis::toUtf8(name)));
+            failUndefined(place, messages::undefinedFunction(sjis::toUtf8(name)));
         return functionReference(name, place);
     }
     default:
@@ -1072,7 +1088,7 @@ void PageCompiler::primary()
         name = m_source.substr(place, m_at - place);
         const int page = pageOf(name);
         if (page < 0)
-            fail(place, messages::unknownSourceFile(sjis::toUtf8(name)));
+            failUndefined(place, messages::unknownSourceFile(sjis::toUtf8(name)));
         return putNumber(uint32_t(page));
     }
     const std::size_t place = m_at;
@@ -1109,7 +1125,7 @@ int PageCompiler::variableNumber(const std::string &name, std::size_t place)
     if (found != m_project.variables.end())
         return found->second;
     if (m_pass == 2)
-        fail(place, messages::undefinedVariable(sjis::toUtf8(name)));
+        failUndefined(place, messages::undefinedVariable(sjis::toUtf8(name)));
     return 0;
 }
 
@@ -1223,9 +1239,11 @@ std::string PageCompiler::quotedText()
     const std::size_t start = m_at++;
     std::string text;
     for (;;) {
-        if (atEnd() || m_text[m_at] == '\n')
+        if (atEnd())
             fail(start, messages::kUnfinishedString);
         const unsigned char c = m_text[m_at];
+        if (c < 0x20 && m_pass == 1)
+            told(m_at, messages::kControlCharacter, true);
         if (c == '"') {
             ++m_at;
             return text;

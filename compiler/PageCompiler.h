@@ -35,6 +35,7 @@ private:
     {
         std::size_t place;
         std::string message;
+        bool needsProject = false;
     };
     struct LabelUse
     {
@@ -45,6 +46,8 @@ private:
 
     // Reading.
     [[noreturn]] void fail(std::size_t place, std::string message) const;
+    // A name no page defines.
+    [[noreturn]] void failUndefined(std::size_t place, std::string message) const;
     unsigned char at(std::size_t i) const { return i < m_size ? m_text[i] : 0; }
     bool atEnd() const { return m_at >= m_size; }
     void skipBlanks();
@@ -123,7 +126,7 @@ private:
     bool hexCharacter(std::string &into);
 
     void finishPage();
-    void told(std::size_t place, std::string message, bool warning = false);
+    void told(std::size_t place, std::string message, bool warning = false, bool needsProject = false);
     std::pair<int, int> lineAndColumn(std::size_t place) const;
 
     Project &m_project;
@@ -138,6 +141,7 @@ private:
 
     std::string m_out;
     std::unordered_map<std::string, uint32_t> m_labels;
+    std::unordered_map<std::string, int> m_labelLines;
     std::vector<LabelUse> m_labelUses;
     std::unordered_set<std::string> m_called;
     std::vector<std::pair<std::size_t, std::size_t>> m_pending;  // 3.5 "{": offset, place

@@ -1,11 +1,13 @@
 #include "ProjectIndex.h"
 
 #include "Codec.h"
+#include "Compiler.h"
 #include "Folders.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -150,7 +152,7 @@ void ProjectIndex::setPages(const QList<PageFile> &pages, bool isProject)
         if (const QString name = folders::fileNameOf(file.entry).toLower(); !m_pageNames.contains(name))
             m_pageNames.insert(name, int(m_pages.size()));
         Scan scan = scanned(m_source(file.path));
-        m_pages.push_back({file, canonical(file.path), scan.problem, std::move(scan.kept), {}});
+        m_pages.push_back({file, canonical(file.path), scan.problem, std::move(scan.kept), {}, {}});
     }
     rebuildFunctions();
     for (Page &page : m_pages)
@@ -176,7 +178,7 @@ int ProjectIndex::addLonePage(const QString &path, const QString &title)
     if (const int existing = pageOf(path); existing >= 0)
         return existing;
     // Scanned when the session next flushes, not while a document opens.
-    m_pages.push_back({{0, title, path}, canonical(path), {}, {}, {}});
+    m_pages.push_back({{0, title, path}, canonical(path), {}, {}, {}, {}});
     return int(m_pages.size()) - 1;
 }
 
@@ -221,29 +223,86 @@ void ProjectIndex::rebuildFunctions()
 QList<int> ProjectIndex::take(int pageIndex, Scan scan)
 {
     Page &page = m_pages[std::size_t(pageIndex)];
-    auto functionsOf = [](const Page &p) {
-        std::vector<std::string> names;
-        for (const Kept &kept : p.kept)
-            if (kept.kind == SymbolKind::FunctionDefinition)
-                names.push_back(kept.name);
-        return names;
-    };
-    const std::vector<std::string> before = functionsOf(page);
     page.problem = std::move(scan.problem);
     page.kept = std::move(scan.kept);
-    QList<int> changed{pageIndex};
-    if (functionsOf(page) == before) {
-        page.marks = check(page);
-        return changed;
-    }
-    // A function that came or went changes the findings of every page that
-    // calls it.
     rebuildFunctions();
-    for (std::size_t index = 0; index < m_pages.size(); ++index) {
-        QList<TextMark> marks = check(m_pages[index]);
-        if (int(index) != pageIndex && marks != m_pages[index].marks)
-            changed.append(int(index));
-        m_pages[index].marks = std::move(marks);
+    page.marks = check(page);
+    return {pageIndex};
+}
+
+ProjectIndex::CompileInput ProjectIndex::compileInput(scompiler::Version version) const
+{
+    CompileInput input{version, m_projectPages, {}, {}};
+    for (const Page &page : m_pages) {
+        input.entries.push_back(page.file.entry);
+        input.texts.push_back(m_source(page.file.path));
+    }
+    return input;
+}
+
+namespace {
+
+// The marks of the compiler's messages on one page: each over the name or
+// sign it is said of.
+QList<TextMark> marksOf(const std::vector<scompiler::Diagnostic> &diagnostics, std::size_t page,
+                        const std::string &text, bool alone)
+{
+    std::vector<std::size_t> lineStarts{0};
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n')
+            lineStarts.push_back(i + 1);
+    QList<TextMark> marks;
+    for (const scompiler::Diagnostic &d : diagnostics) {
+        if (d.page != page || (alone && d.needsProject))
+            continue;
+        const std::size_t at = std::size_t(d.line) <= lineStarts.size()
+                                   ? lineStarts[std::size_t(d.line) - 1] + std::size_t(d.column) - 1 : text.size();
+        std::size_t end = at;
+        while (end < text.size() && !std::strchr(" \t\r\n:,;$!()[]{}<>=+-*/%&|^'\"", text[end]))
+            ++end;
+        const bool warning = d.warning;
+        QString reason = QString::fromStdString(d.message);
+        marks.append(markAt(d.line, d.column, int(end - at), warning ? TextMark::Kind::Warning : TextMark::Kind::Error,
+                            reason));
+    }
+    return marks;
+}
+
+} // namespace
+
+std::vector<QList<TextMark>> ProjectIndex::compiled(const CompileInput &input)
+{
+    std::vector<scompiler::Source> sources;
+    for (std::size_t i = 0; i < input.texts.size(); ++i) {
+        const PageText &text = input.texts[i];
+        sources.push_back({cp932::encode(input.entries[i]).toStdString(),
+                           text.bytes ? codePage932(text).toStdString() : std::string()});
+    }
+    std::vector<QList<TextMark>> marks(sources.size());
+    const std::size_t projectPages = std::size_t(input.projectPages);
+    if (projectPages > 0) {
+        const std::vector<scompiler::Source> project(sources.begin(), sources.begin() + std::ptrdiff_t(projectPages));
+        const scompiler::Result result = scompiler::compile(project, input.version, false);
+        for (std::size_t page = 0; page < projectPages; ++page)
+            marks[page] = marksOf(result.diagnostics, page, sources[page].text, false);
+    }
+    for (std::size_t page = projectPages; page < sources.size(); ++page) {
+        const scompiler::Result result = scompiler::compile({sources[page]}, input.version, false);
+        marks[page] = marksOf(result.diagnostics, 0, sources[page].text, true);
+    }
+    return marks;
+}
+
+QList<int> ProjectIndex::takeCompiled(std::vector<QList<TextMark>> marks)
+{
+    QList<int> changed;
+    for (std::size_t index = 0; index < m_pages.size() && index < marks.size(); ++index) {
+        Page &page = m_pages[index];
+        if (page.compilerMarks == marks[index])
+            continue;
+        page.compilerMarks = std::move(marks[index]);
+        page.marks = check(page);
+        changed.append(int(index));
     }
     return changed;
 }
@@ -256,49 +315,23 @@ std::optional<int> ProjectIndex::pageNamed(const std::string &name) const
     return *found;
 }
 
+// The compiler's marks, and a warning for each command the catalogue lacks
+// where the compiler has not refused it already.
 QList<TextMark> ProjectIndex::check(const Page &page) const
 {
-    std::unordered_map<std::string_view, int> labels;   // name → line of its first definition
+    QList<TextMark> marks = page.compilerMarks;
+    const auto compilerSaid = [&page](const Kept &kept) {
+        return std::any_of(page.compilerMarks.begin(), page.compilerMarks.end(), [&kept](const TextMark &m) {
+            return m.line == kept.line && m.column == kept.column;
+        });
+    };
     for (const Kept &kept : page.kept)
-        if (kept.kind == SymbolKind::LabelDefinition)
-            labels.emplace(kept.name, kept.line);
-    const bool projectWide = m_isProject && inProject(int(&page - m_pages.data()));
-    std::unordered_set<std::string_view> defined;
-    QList<TextMark> marks;
-    for (const Kept &kept : page.kept) {
-        // Names are decoded only for the few that are marked.
-        auto mark = [&](TextMark::Kind kind, const QString &reason) {
-            marks.append(markAt(kept.line, kept.column, kept.length, kind, reason.arg(nameText(kept.name))));
-        };
-        switch (kept.kind) {
-        case SymbolKind::LabelDefinition:
-            if (defined.contains(kept.name))
-                mark(TextMark::Kind::Error, QStringLiteral("ラベル \"%1\" はこのページの %2 行で定義済みです")
-                                                .arg(QStringLiteral("%1"), QString::number(labels.at(kept.name))));
-            defined.insert(kept.name);
-            break;
-        case SymbolKind::LabelJump:
-        case SymbolKind::LabelCall:
-        case SymbolKind::MenuJump:
-            if (!isReturn(kept.name) && !labels.contains(kept.name))
-                mark(TextMark::Kind::Error, QStringLiteral("ラベル \"%1\" はこのページにありません"));
-            break;
-        case SymbolKind::FunctionCall:
-            if (projectWide && !isReturn(kept.name) && !m_functions.contains(kept.name))
-                mark(TextMark::Kind::Error, QStringLiteral("関数 \"%1\" はプロジェクトにありません"));
-            break;
-        case SymbolKind::PageJump:
-        case SymbolKind::PageCall:
-            if (projectWide && !isReturn(kept.name) && !pageNamed(kept.name))
-                mark(TextMark::Kind::Error, QStringLiteral("ページ \"%1\" はコンパイラヘッダにありません"));
-            break;
-        case SymbolKind::CommandWord:
-            mark(TextMark::Kind::Warning, QStringLiteral("コマンド \"%1\" はコマンド一覧にありません"));
-            break;
-        default:
-            break;
-        }
-    }
+        if (kept.kind == SymbolKind::CommandWord && !compilerSaid(kept))
+            marks.append(markAt(kept.line, kept.column, kept.length, TextMark::Kind::Warning,
+                                QStringLiteral("コマンド \"%1\" はコマンド一覧にありません").arg(nameText(kept.name))));
+    std::stable_sort(marks.begin(), marks.end(), [](const TextMark &a, const TextMark &b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
     return marks;
 }
 

@@ -3,6 +3,7 @@
 #include "PageSummary.h"
 #include "ProjectLayout.h"
 #include "Symbols.h"
+#include "Version.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -75,6 +76,22 @@ public:
     // Returns the pages whose findings changed (the page itself always).
     QList<int> take(int page, Scan scan);
 
+    // The compiler's findings: every page's text read (on the thread that
+    // owns the index), compiled as the kit's compiler compiles the project
+    // (on any thread), and taken in as the pages' marks. Documents alone are
+    // compiled each by itself, without what only other pages can define.
+    struct CompileInput
+    {
+        scompiler::Version version = scompiler::Version::System35;
+        int projectPages = 0;
+        std::vector<QString> entries;
+        std::vector<PageText> texts;
+    };
+    CompileInput compileInput(scompiler::Version version) const;
+    static std::vector<QList<TextMark>> compiled(const CompileInput &input);
+    // Returns the pages whose marks changed.
+    QList<int> takeCompiled(std::vector<QList<TextMark>> marks);
+
     // What the outline shows of a page, its definitions among it.
     PageSummary summary(int page) const;
     // The page's findings alone, for the marks in its text.
@@ -111,6 +128,7 @@ private:
         QString problem;
         std::vector<Kept> kept;   // definitions and what the checks look at
         QList<TextMark> marks;
+        QList<TextMark> compilerMarks;
     };
 
     QList<TextMark> check(const Page &page) const;

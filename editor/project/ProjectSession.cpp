@@ -57,6 +57,9 @@ void ProjectSession::open(const QString &baseHeaderPath)
         watched << page.path;
     watchFiles(watched);
     emit reset();
+    // The compiler's findings follow after the pause, off this thread.
+    m_compileWaiting = true;
+    m_pause->start(pauseMs());
 }
 
 void ProjectSession::watchFiles(const QStringList &paths)
@@ -111,6 +114,8 @@ ProjectSession::Job ProjectSession::readWaiting()
     for (const QString &path : std::exchange(m_waiting, {}))
         if (const int page = m_index.pageOf(path); page >= 0)
             job.texts.emplace_back(path, m_index.textOf(page));
+    m_compileWaiting = false;
+    job.compileInput = m_index.compileInput(m_version ? m_version() : scompiler::Version::System35);
     return job;
 }
 
@@ -118,6 +123,8 @@ void ProjectSession::scan(Job &job)
 {
     for (const auto &[path, text] : job.texts)
         job.scans.push_back(project::ProjectIndex::scanned(text));
+    job.compiled = project::ProjectIndex::compiled(job.compileInput);
+    job.compileInput = {};
 }
 
 void ProjectSession::takeScans(Job &job)
@@ -134,6 +141,9 @@ void ProjectSession::takeScans(Job &job)
             if (!changed.contains(each))
                 changed.append(each);
     }
+    for (int each : m_index.takeCompiled(std::move(job.compiled)))
+        if (!changed.contains(each))
+            changed.append(each);
     if (!changed.isEmpty())
         emit pagesChanged(changed);
     // The page's earlier symbols, and a long text's copies, were small
@@ -145,7 +155,7 @@ void ProjectSession::takeScans(Job &job)
 void ProjectSession::scanInBackground()
 {
     // One scan at a time; what waits meanwhile goes after it.
-    if (m_scanning || m_waiting.isEmpty())
+    if (m_scanning || (m_waiting.isEmpty() && !m_compileWaiting))
         return;
     m_scanning = true;
     m_pool.start([this, job = std::make_shared<Job>(readWaiting())] {
@@ -153,7 +163,7 @@ void ProjectSession::scanInBackground()
         QMetaObject::invokeMethod(this, [this, job] {
             m_scanning = false;
             takeScans(*job);
-            if (!m_waiting.isEmpty())
+            if (!m_waiting.isEmpty() || m_compileWaiting)
                 m_pause->start(pauseMs());
         }, Qt::QueuedConnection);
     });
@@ -166,7 +176,7 @@ void ProjectSession::flush()
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
     m_pause->stop();
-    if (m_waiting.isEmpty())
+    if (m_waiting.isEmpty() && !m_compileWaiting)
         return;
     Job job = readWaiting();
     scan(job);

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QThreadPool>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
     void flush();
     // How long the pause is now, in milliseconds.
     int pauseMs() const;
+    // The engine the kit chosen builds for, asked before each compile of the
+    // pages for their marks (System 3.5 until set).
+    void setEngineVersion(std::function<scompiler::Version()> version) { m_version = std::move(version); }
 
 signals:
     // The project was read again: every page may differ.
@@ -68,6 +72,9 @@ private:
         QElapsedTimer started;
         std::vector<std::pair<QString, project::PageText>> texts;
         std::vector<project::ProjectIndex::Scan> scans;
+        // Every page's text, compiled for the marks after the scan.
+        project::ProjectIndex::CompileInput compileInput;
+        std::vector<QList<TextMark>> compiled;
     };
     Job readWaiting();
     // On whichever thread runs it: touches nothing but the job.
@@ -81,6 +88,8 @@ private:
     QString m_compilerHeader;
     QString m_note;
     QSet<QString> m_waiting;   // paths whose text changed since the last scan
+    bool m_compileWaiting = false;   // the pages are compiled again after the pause
+    std::function<scompiler::Version()> m_version;
     QTimer *m_pause;
     qint64 m_lastCostMs = 0;
     QFileSystemWatcher *m_watcher;

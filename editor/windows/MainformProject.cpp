@@ -67,6 +67,11 @@ void TMainForm1::buildProject()
             }
         },
         this);
+    // The marks are the compiler's, for the engine of the kit chosen.
+    Project->setEngineVersion([this] {
+        return KitKind == 2 ? scompiler::Version::System36
+               : KitKind == 3 ? scompiler::Version::System38 : scompiler::Version::System35;
+    });
 
     OutlineBand = new QDockWidget(QStringLiteral("アウトライン"), this);
     OutlineBand->setObjectName(QStringLiteral("OutlineBand"));

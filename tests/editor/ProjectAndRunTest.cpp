@@ -1,6 +1,5 @@
-// A new project made through the main window's menu, built with the open kit
-// (its compiler over the stand-in for the free compiler), and what the editor
-// does with input and the stop while a tool runs.
+// A new project made through the main window's menu, built with the open kit,
+// and what the editor does with input and the stop while a tool runs.
 #include "Ald.h"
 #include "Codec.h"
 #include "../platform/FakeToolLog.h"
@@ -23,18 +22,15 @@ class ProjectAndRunTest : public MainWindowTest
 {
 protected:
     QString log;
-    QByteArray previousPath = qgetenv("PATH");
 
     void SetUp() override
     {
         MainWindowTest::SetUp();
         log = path(QStringLiteral("tools.log"));
         qputenv("FAKE_TOOL_LOG", log.toLocal8Bit());
-        qputenv("PATH", QByteArray(VESK_FAKE_COMPILER_DIR ":") + previousPath);
     }
     void TearDown() override
     {
-        qputenv("PATH", previousPath);
         qunsetenv("FAKE_TOOL_LOG");
         qunsetenv("FAKE_TOOL_WAIT_FOR");
         MainWindowTest::TearDown();

@@ -36,7 +36,8 @@ const char *const kTown = "**挨拶 n:\r\n"
                           "*広場:\r\n"
                           "\\広場:\r\n"
                           "%#end.adv:\r\n"
-                          "const word 最大 = 3:\r\n";
+                          "const word 最大 = 3:\r\n"
+                          "!n:0!\r\n";
 const char *const kEnd = "*終わり:\r\n"
                          "~挨拶 2:\r\n";
 
@@ -74,6 +75,8 @@ protected:
         if (outlineShown)
             form.OutlineView->trigger();   // 表示 → アウトライン: the band fills while it shows
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        // The compiler's findings come after the pause; the test takes them now.
+        form.Project->flush();
         return form;
     }
 
@@ -295,7 +298,7 @@ TEST_F(ProjectTest, ChecksMarkEachKindOfFaultAndNothingOnACleanPage)
     ScenarioEditor *faulty = openPage("end.adv")->editor();
     using Kind = TextMark::Kind;
     const std::pair<int, Kind> expected[] = {{2, Kind::Error}, {3, Kind::Error}, {4, Kind::Error},
-                                             {5, Kind::Error}, {6, Kind::Warning}};
+                                             {5, Kind::Error}, {6, Kind::Error}};
     const QList<TextMark> marks = faulty->marks();
     ASSERT_EQ(marks.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -306,8 +309,8 @@ TEST_F(ProjectTest, ChecksMarkEachKindOfFaultAndNothingOnACleanPage)
     faulty->goToLine(3, 2);
     EXPECT_EQ(faulty->markReasonAt(faulty->caretPosition() + 1), "ラベル \"どこにも\" はこのページにありません");
     faulty->goToLine(6, 1);
-    EXPECT_EQ(faulty->markReasonAt(faulty->caretPosition() + 1), "コマンド \"QQQ\" はコマンド一覧にありません");
-    EXPECT_EQ(pageItem(2)->text(0), "end.adv  (エラー 4, 警告 1)");
+    EXPECT_EQ(faulty->markReasonAt(faulty->caretPosition() + 1), "不明なコマンドです: QQQ");
+    EXPECT_EQ(pageItem(2)->text(0), "end.adv  (エラー 5)");
 
     // Saved, the page finds what it found before, and the marks stay.
     form.Save1Click();
@@ -323,10 +326,10 @@ TEST_F(ProjectTest, ChecksMarkEachKindOfFaultAndNothingOnACleanPage)
 
     // Defining the missing function in another page clears that mark.
     clean->setCaretPosition(0);
-    typeInto(clean, "**無い関数 x:\r");
+    typeInto(clean, "**無い関数 n:\r");
     form.Project->flush();
     EXPECT_EQ(faulty->marks().size(), 4);
-    EXPECT_EQ(pageItem(2)->text(0), "end.adv  (エラー 3, 警告 1)");
+    EXPECT_EQ(pageItem(2)->text(0), "end.adv  (エラー 4)");
 }
 
 TEST_F(ProjectTest, GoingToADefinitionTakesInAScanUnderWayAndWhatWasTypedSince)

@@ -1,7 +1,6 @@
 // The open kit's compiler run as the editor runs it: with DIR.HED, in the
-// editor's working folder, over a stand-in for the free compiler.
+// editor's working folder.
 #include "Codec.h"
-#include "Compiling.h"
 #include "HeaderFile.h"
 #include "KitRun.h"
 #include "SettingsFile.h"
@@ -10,10 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
+
+QString objectNameOf(const QString &entry)
+{
+    return entry.isEmpty() ? entry : entry.left(entry.lastIndexOf(u'.')) + QStringLiteral(".sco");
+}
 
 // A project as the new-project command lays it out: sources and headers in
 // src/, objects in obj/, the game in game/; run from the folder `work`.
@@ -25,6 +29,7 @@ struct Project
     QString work = folder + QStringLiteral("/作業/");
     QString dirHed = folder + QStringLiteral("/DIR.HED");
     QString archive = folder + QStringLiteral("/game/TESTSA.ALD");
+    QString symbols = archive + QStringLiteral(".symbols");
 
     explicit Project(const QStringList &entries = {QStringLiteral("main.adv"), QString(), QStringLiteral("sub/二.adv")})
     {
@@ -33,30 +38,29 @@ struct Project
         header::writeLines(src + QStringLiteral("COMP.HED"), header::compilerHeaderLines(entries));
         QStringList objects;
         for (const QString &entry : entries)
-            objects << (entry.isEmpty() ? entry : compiling::objectNameOf(entry));
+            objects << objectNameOf(entry);
         header::writeLines(obj + QStringLiteral("LINK.HED"), header::linkerHeaderLines(objects));
         header::writeLines(dirHed, header::dirHedLines({QStringLiteral("test"), src + QStringLiteral("COMP.HED"), src,
                                                         obj, obj + QStringLiteral("LINK.HED"), obj, archive}));
-        source(QStringLiteral("main.adv"), QStringLiteral("'こんにちは'\r\nA\r\n"));
-        source(QStringLiteral("sub/二.adv"), QStringLiteral("'二'\r\nA\r\n"));
+        source(QStringLiteral("main.adv"), QStringLiteral("!V:0!\r\n'こんにちは'\r\nA\r\n~関数 1:\r\n"));
+        source(QStringLiteral("sub/二.adv"), QStringLiteral("'二'\r\nA\r\n**関数 V:\r\n~0, V+1:\r\n"));
     }
     void source(const QString &name, const QString &text) { testenv::writeFile(src + name, cp932::encode(text)); }
     QByteArray object(const QString &name) const { return testenv::readFile(obj + name); }
+    void choose(const char *system) const
+    {
+        SettingsFile(work).writeText(QStringLiteral("VESK"), QStringLiteral("System"), QString::fromLatin1(system));
+    }
 };
 
-// vesk-compile (or a copy of it elsewhere) with the stand-in compiler on
-// PATH, or with no compiler to be found.
-KitRun compile(const Project &p, bool withCompiler = true, const QString &program = QStringLiteral(VESK_BIN_DIR "/vesk-compile"))
+KitRun compile(const Project &p)
 {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PATH"), withCompiler ? QStringLiteral(VESK_FAKE_COMPILER_DIR ":/usr/bin:/bin")
-                                                    : QStringLiteral("/usr/bin:/bin"));
-    process.setProcessEnvironment(env);
     process.setWorkingDirectory(p.work);
-    process.start(program, {p.dirHed});
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    process.start(QStringLiteral(VESK_BIN_DIR "/vesk-compile"), {p.dirHed});
+    process.waitForFinished(120000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 TEST(Compiler, LeavesAnObjectPerEntryAsTheLinkerHeaderNamesIt)
@@ -64,14 +68,33 @@ TEST(Compiler, LeavesAnObjectPerEntryAsTheLinkerHeaderNamesIt)
     Project p;
     const KitRun run = compile(p);
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(p.object(QStringLiteral("main.sco")), "sys-ver=3.5\n" + cp932::encode(QStringLiteral("'こんにちは'\r\nA\r\n")));
-    EXPECT_TRUE(p.object(QStringLiteral("sub/二.sco")).startsWith("sys-ver=3.5\n"));
+    const QByteArray main = p.object(QStringLiteral("main.sco"));
+    // Page 0, named as listed; the call reaches the function on page 2 (the
+    // second page, as the empty line takes no page).
+    EXPECT_TRUE(main.startsWith(QByteArray("S351\x20\0\0\0", 8)));
+    EXPECT_EQ(main.mid(12, 4), QByteArray("\0\0\0\0", 4));
+    EXPECT_TRUE(main.endsWith(QByteArray("\x7E\x02\x00\x20\x00\x00\x00", 7))) << main.toHex(' ').toStdString();
+    const QByteArray second = p.object(QStringLiteral("sub/二.sco"));
+    EXPECT_EQ(second.mid(12, 4), QByteArray("\1\0\0\0", 4));
+    EXPECT_EQ(second.mid(18, 8), cp932::encode(QStringLiteral("sub\\二.adv")));
     // No temporary file is left beside them.
     EXPECT_EQ(QDir(p.obj).entryList(QDir::Files), (QStringList{QStringLiteral("LINK.HED"), QStringLiteral("main.sco")}));
+    EXPECT_TRUE(testenv::readFile(p.symbols).startsWith("DSYM"));
 
     const KitRun link = KitRun::of("vesk-link", {p.dirHed});
     EXPECT_EQ(link.exitCode, 0) << link.errors.toStdString();
     EXPECT_TRUE(QFileInfo(p.archive).size() > 0);
+}
+
+// The sample game's page, as the open compiler made it.
+TEST(Compiler, MakesTheSampleGamesPage)
+{
+    Project p({QStringLiteral("main.adv")});
+    QFile::remove(p.src + QStringLiteral("main.adv"));
+    QFile::copy(testenv::fixtures() + QStringLiteral("/hello/main.adv"), p.src + QStringLiteral("main.adv"));
+    const KitRun run = compile(p);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(p.object(QStringLiteral("main.sco")), testenv::readFile(testenv::fixtures() + QStringLiteral("/hello/main.sco")));
 }
 
 TEST(Compiler, BuildsForTheEngineOfTheChosenKit)
@@ -79,49 +102,76 @@ TEST(Compiler, BuildsForTheEngineOfTheChosenKit)
     const struct
     {
         const char *system;   // "" for no settings file
-        const char *version;
-    } cases[] = {{"1", "3.5"}, {"2", "3.6"}, {"3", "3.8"}, {"", "3.5"}, {"0", "3.5"}};
+        const char *magic;
+        const char *message;  // of 'あい'
+    } cases[] = {{"1", "S351", "\xB1\xB2"}, {"2", "S360", "\x82\xA0\x82\xA2"}, {"3", "S380", "\x2F\x21\x82\xA0\x82\xA2"},
+                 {"", "S351", "\xB1\xB2"}, {"0", "S351", "\xB1\xB2"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.system);
-        Project p;
+        Project p({QStringLiteral("main.adv")});
+        p.source(QStringLiteral("main.adv"), QStringLiteral("'あい'\r\n"));
         if (*c.system)
-            SettingsFile(p.work).writeText(QStringLiteral("VESK"), QStringLiteral("System"), QString::fromLatin1(c.system));
+            p.choose(c.system);
         ASSERT_EQ(compile(p).exitCode, 0);
-        EXPECT_TRUE(p.object(QStringLiteral("main.sco")).startsWith(QByteArray("sys-ver=") + c.version + "\n"));
+        const QByteArray page = p.object(QStringLiteral("main.sco"));
+        EXPECT_TRUE(page.startsWith(c.magic));
+        EXPECT_EQ(page.mid(32, qstrlen(c.message)), QByteArray(c.message));
     }
 }
 
-TEST(Compiler, AFailedCompileRemovesTheObjectsAndTellsThePlaceAsTheEditorCounts)
+// Every error of every page is told, each at its place with the column in
+// code page 932 bytes as the editor counts; nothing is left to link.
+TEST(Compiler, TellsEveryErrorAndLeavesNoObject)
 {
     Project p;
     ASSERT_EQ(compile(p).exitCode, 0);
-    p.source(QStringLiteral("sub/二.adv"), QStringLiteral("'二'\r\n'ﾗﾝｽ ランス' @@:\r\n"));
+    p.source(QStringLiteral("main.adv"), QStringLiteral("!V:0!\r\n'ﾗﾝｽ ランス' @どこ:\r\nWW 1,2:\r\n~関数 1:\r\n"));
+    p.source(QStringLiteral("sub/二.adv"), QStringLiteral("**関数 V:\r\n\t!V:未定義!\r\nZU 1:\r\n"));
     const KitRun run = compile(p);
-    EXPECT_NE(run.exitCode, 0);
-    // The column counts code page 932 bytes: ' ﾗﾝｽ (3) blank ランス (6) ' blank.
-    const QString place = QDir::cleanPath(p.src + QStringLiteral("sub/二.adv")) + QStringLiteral(" line 2 column 14: unexpected '@'");
-    EXPECT_TRUE(run.errors.startsWith(place + QStringLiteral("\n'ﾗﾝｽ ランス' @@:\n") + QString(13, u' ') + QStringLiteral("^\n")))
-        << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("コンパイルに失敗しました"))) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 1);
+    const QString main = QDir::cleanPath(p.src + QStringLiteral("main.adv"));
+    const QString second = QDir::cleanPath(p.src + QStringLiteral("sub/二.adv"));
+    const QString told = run.errors;
+    const QStringList expected = {
+        // ' ﾗﾝｽ (3) blank ランス (6) ' blank @ : the label at byte 16.
+        main + QStringLiteral(" line 2 column 16: ラベル \"どこ\" はこのページにありません\n'ﾗﾝｽ ランス' @どこ:\n") + QString(15, u' ') + QStringLiteral("^\n"),
+        main + QStringLiteral(" line 3 column 7: 引数が足りません\n"),
+        second + QStringLiteral(" line 2 column 5: 変数 '未定義' はどこでも代入されていません\n\t!V:未定義!\n\t   ^\n"),
+        second + QStringLiteral(" line 3 column 1: 警告: ZU"),
+    };
+    qsizetype from = 0;
+    for (const QString &message : expected) {
+        const qsizetype at = told.indexOf(message, from);
+        EXPECT_GE(at, from) << message.toStdString() << "\nin\n" << told.toStdString();
+        from = std::max(at, from);
+    }
+    EXPECT_TRUE(told.contains(QStringLiteral("コンパイルに失敗しました（エラー 3 個）"))) << told.toStdString();
     EXPECT_FALSE(QFile::exists(p.obj + QStringLiteral("main.sco")));
     EXPECT_FALSE(QFile::exists(p.obj + QStringLiteral("sub/二.sco")));
+    EXPECT_FALSE(QFile::exists(p.symbols));
     // The link that follows says what is missing instead of packing old objects.
     const KitRun link = KitRun::of("vesk-link", {p.dirHed});
     EXPECT_NE(link.exitCode, 0);
     EXPECT_TRUE(link.errors.contains(QStringLiteral("main.sco"))) << link.errors.toStdString();
 }
 
-TEST(Compiler, ReportsAMissingCompilerOrHeaderInJapanese)
+TEST(Compiler, StopsTellingAfterAHundredErrors)
 {
-    // A copy of the program in a folder without the compiler beside it.
-    const QString lonely = testenv::freshFolder(QStringLiteral("ひとり")) + QStringLiteral("/vesk-compile");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VESK_BIN_DIR "/vesk-compile"), lonely));
-    {
-        Project p;
-        const KitRun run = compile(p, false, lonely);
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.errors.contains(QStringLiteral("xsys35c が見つかりません"))) << run.errors.toStdString();
-    }
+    Project p({QStringLiteral("main.adv")});
+    QByteArray text;
+    for (int i = 0; i < 150; ++i)
+        text += "!V:X" + QByteArray::number(i) + "!\r\n";
+    testenv::writeFile(p.src + QStringLiteral("main.adv"), text);
+    const KitRun run = compile(p);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors.count(QStringLiteral("はどこでも代入されていません")), 100);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("エラー 100 個以上"))) << run.errors.right(200).toStdString();
+}
+
+// What no project should hold is told in Japanese, naming the file, with
+// nothing else written and nothing left behind.
+TEST(Compiler, RefusesBadProjectsInJapanese)
+{
     const struct
     {
         const char *name;
@@ -131,8 +181,35 @@ TEST(Compiler, ReportsAMissingCompilerOrHeaderInJapanese)
         {"no base header", [](Project &p) { QFile::remove(p.dirHed); }, "DIR.HED"},
         {"no #CANT", [](Project &p) { header::writeLines(p.dirHed, {QStringLiteral("#NAME"), QStringLiteral("x")}); }, "#CANT"},
         {"no compiler header", [](Project &p) { QFile::remove(p.src + QStringLiteral("COMP.HED")); }, "COMP.HED"},
-        {"not a compiler header", [](Project &p) { header::writeLines(p.src + QStringLiteral("COMP.HED"), {QStringLiteral("main.adv")}); }, "#SYSTEM35"},
-        {"a missing source", [](Project &p) { QFile::remove(p.src + QStringLiteral("main.adv")); }, "コンパイルに失敗しました"},
+        {"not a compiler header",
+         [](Project &p) { header::writeLines(p.src + QStringLiteral("COMP.HED"), {QStringLiteral("main.adv")}); }, "#SYSTEM35"},
+        {"a missing source", [](Project &p) { QFile::remove(p.src + QStringLiteral("main.adv")); },
+         "COMP.HED\" の 2 行目: ファイル"},
+        {"a page listed twice",
+         [](Project &p) {
+             header::writeLines(p.src + QStringLiteral("COMP.HED"),
+                                header::compilerHeaderLines({QStringLiteral("main.adv"), QStringLiteral("MAIN.adv")}));
+         },
+         "の 3 行目: ソース \"MAIN.adv\" は 2 行目にもあります"},
+        {"bytes that are no Shift-JIS",
+         [](Project &p) { testenv::writeFile(p.src + QStringLiteral("main.adv"), "'\x82\xA0\x85\x40'\r\n"); },
+         "main.adv line 1 column 4: Shift-JIS の文字ではないバイトがあります"},
+        {"a label defined twice", [](Project &p) { p.source(QStringLiteral("main.adv"), QStringLiteral("*a:\r\n*a:\r\n")); },
+         "line 2 column 2: ラベル \"a\" はこのページの 1 行で定義済みです"},
+        {"a function defined twice",
+         [](Project &p) { p.source(QStringLiteral("main.adv"), QStringLiteral("!V:0!\r\n**関数 V:\r\n")); },
+         "関数 '関数' はすでに定義されています"},
+        {"a call with too many arguments",
+         [](Project &p) { p.source(QStringLiteral("main.adv"), QStringLiteral("!V:0!~関数 1, 2:\r\n")); },
+         "line 1 column 12: ':' がありません"},
+        {"an object folder that cannot be made",
+         [](Project &p) {
+             testenv::writeFile(p.folder + QStringLiteral("/file"), "x");
+             header::writeLines(p.dirHed, header::dirHedLines({QStringLiteral("test"), p.src + QStringLiteral("COMP.HED"),
+                                                               p.src, p.folder + QStringLiteral("/file/obj/"), QString(),
+                                                               QString(), p.archive}));
+         },
+         "/file/obj/main.sco\" に書き込めません"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,44 +218,34 @@ TEST(Compiler, ReportsAMissingCompilerOrHeaderInJapanese)
         const KitRun run = compile(p);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.told))) << run.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(p.obj + QStringLiteral("main.sco")));
+        EXPECT_FALSE(QFile::exists(p.symbols));
     }
 }
 
-TEST(CompilerReport, ConvertsPlacesAndKeepsOtherLines)
+// Sources no author writes by hand still end in a page or a message, never a
+// crash: a line of 1 MiB, 10,000 nested blocks, an empty source.
+TEST(Compiler, TakesExtremeSources)
 {
     const struct
     {
-        const char *output;
-        const char *report;
+        const char *name;
+        QByteArray text;
+        int pageSize;
     } cases[] = {
-        {"a.adv line 3 column 11: undefined label 'x'\n'\xe3\x83\xa9\xe3\x83\xb3' @x:\r\n          ^\n",
-         "/p/src/a.adv line 3 column 9: undefined label 'x'\n'\xe3\x83\xa9\xe3\x83\xb3' @x:\n        ^\n"},
-        {"sub/b.adv line 1 column 1: Warning: ZU\nZU 1:\n^\n", "/p/src/sub/b.adv line 1 column 1: Warning: ZU\nZU 1:\n^\n"},
-        {"a.adv line 2 column 4: cut short\n", "/p/src/a.adv line 2 column 4: cut short\n"},
-        {"cannot open ./x.adv: No such file or directory\n", "cannot open ./x.adv: No such file or directory\n"},
-        // Code page 932 from elsewhere comes out in UTF-8 too.
-        {"\x83\x89\x83\x93\n", "\xe3\x83\xa9\xe3\x83\xb3\n"},
+        {"a line of 1 MiB", "'" + cp932::encode(QString(512 * 1024, u'あ')) + "'", 32 + 512 * 1024},
+        {"10,000 nested blocks", "!V:0!" + QByteArray("{V:").repeated(10000) + "A" + QByteArray("}").repeated(10000),
+         32 + 4 + 10000 * 7 + 1},
+        {"an empty source", "", 32},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(compiling::reportOf(c.output, QStringLiteral("/p/src")), QByteArray(c.report)) << c.output;
-}
-
-// The free compiler itself, where it is installed: the object it leaves is
-// the one it makes for the sample game.
-TEST(Compiler, TheRealCompilerMakesTheSampleObject)
-{
-    const QString real = QStandardPaths::findExecutable(QStringLiteral("xsys35c"));
-    if (real.isEmpty())
-        GTEST_SKIP() << "xsys35c is not on PATH";
-    Project p({QStringLiteral("main.adv")});
-    QFile::remove(p.src + QStringLiteral("main.adv"));
-    QFile::copy(testenv::fixtures() + QStringLiteral("/hello/main.adv"), p.src + QStringLiteral("main.adv"));
-    QProcess process;
-    process.setWorkingDirectory(p.work);
-    process.start(QStringLiteral(VESK_BIN_DIR "/vesk-compile"), {p.dirHed});
-    process.waitForFinished(60000);
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    EXPECT_EQ(p.object(QStringLiteral("main.sco")), testenv::readFile(testenv::fixtures() + QStringLiteral("/hello/main.sco")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Project p({QStringLiteral("main.adv")});
+        testenv::writeFile(p.src + QStringLiteral("main.adv"), c.text);
+        const KitRun run = compile(p);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.left(500).toStdString();
+        EXPECT_EQ(p.object(QStringLiteral("main.sco")).size(), c.pageSize);
+    }
 }
 
 } // namespace

@@ -70,13 +70,13 @@ TEST(Compiler, LeavesAnObjectPerEntryAsTheLinkerHeaderNamesIt)
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     const QByteArray main = p.object(QStringLiteral("main.sco"));
     // Page 0, named as listed; the call reaches the function on page 2 (the
-    // second page, as the empty line takes no page).
+    // second page, as the empty line takes no page) after its message and A.
     EXPECT_TRUE(main.startsWith(QByteArray("S351\x20\0\0\0", 8)));
     EXPECT_EQ(main.mid(12, 4), QByteArray("\0\0\0\0", 4));
-    EXPECT_TRUE(main.endsWith(QByteArray("\x7E\x02\x00\x20\x00\x00\x00", 7))) << main.toHex(' ').toStdString();
+    EXPECT_TRUE(main.endsWith(QByteArray("\x7E\x02\x00\x23\x00\x00\x00", 7))) << main.toHex(' ').toStdString();
     const QByteArray second = p.object(QStringLiteral("sub/二.sco"));
     EXPECT_EQ(second.mid(12, 4), QByteArray("\1\0\0\0", 4));
-    EXPECT_EQ(second.mid(18, 8), cp932::encode(QStringLiteral("sub\\二.adv")));
+    EXPECT_EQ(second.mid(18, 10), cp932::encode(QStringLiteral("sub\\二.adv")));
     // No temporary file is left beside them.
     EXPECT_EQ(QDir(p.obj).entryList(QDir::Files), (QStringList{QStringLiteral("LINK.HED"), QStringLiteral("main.sco")}));
     EXPECT_TRUE(testenv::readFile(p.symbols).startsWith("DSYM"));
@@ -125,7 +125,7 @@ TEST(Compiler, TellsEveryErrorAndLeavesNoObject)
 {
     Project p;
     ASSERT_EQ(compile(p).exitCode, 0);
-    p.source(QStringLiteral("main.adv"), QStringLiteral("!V:0!\r\n'ﾗﾝｽ ランス' @どこ:\r\nWW 1,2:\r\n~関数 1:\r\n"));
+    p.source(QStringLiteral("main.adv"), QStringLiteral("!V:0!\r\n'ﾗﾝｽ　ランス' @どこ:\r\nWW 1,2:\r\n~関数 1:\r\n"));
     p.source(QStringLiteral("sub/二.adv"), QStringLiteral("**関数 V:\r\n\t!V:未定義!\r\nZU 1:\r\n"));
     const KitRun run = compile(p);
     EXPECT_EQ(run.exitCode, 1);
@@ -133,8 +133,8 @@ TEST(Compiler, TellsEveryErrorAndLeavesNoObject)
     const QString second = QDir::cleanPath(p.src + QStringLiteral("sub/二.adv"));
     const QString told = run.errors;
     const QStringList expected = {
-        // ' ﾗﾝｽ (3) blank ランス (6) ' blank @ : the label at byte 16.
-        main + QStringLiteral(" line 2 column 16: ラベル \"どこ\" はこのページにありません\n'ﾗﾝｽ ランス' @どこ:\n") + QString(15, u' ') + QStringLiteral("^\n"),
+        // ' ﾗﾝｽ (3) full-width blank (2) ランス (6) ' blank @ : the label at byte 16.
+        main + QStringLiteral(" line 2 column 16: ラベル \"どこ\" はこのページにありません\n'ﾗﾝｽ　ランス' @どこ:\n") + QString(15, u' ') + QStringLiteral("^\n"),
         main + QStringLiteral(" line 3 column 7: 引数が足りません\n"),
         second + QStringLiteral(" line 2 column 5: 変数 '未定義' はどこでも代入されていません\n\t!V:未定義!\n\t   ^\n"),
         second + QStringLiteral(" line 3 column 1: 警告: ZU"),
@@ -201,7 +201,7 @@ TEST(Compiler, RefusesBadProjectsInJapanese)
          "関数 '関数' はすでに定義されています"},
         {"a call with too many arguments",
          [](Project &p) { p.source(QStringLiteral("main.adv"), QStringLiteral("!V:0!~関数 1, 2:\r\n")); },
-         "line 1 column 12: ':' がありません"},
+         "line 1 column 13: ':' がありません"},
         {"an object folder that cannot be made",
          [](Project &p) {
              testenv::writeFile(p.folder + QStringLiteral("/file"), "x");

@@ -19,6 +19,7 @@ struct SourceFile
 {
     std::string path;  // as the compiler header lists it
     std::string bytes; // code page 932
+    bool operator==(const SourceFile &) const = default;
 };
 
 struct Project

@@ -11,14 +11,11 @@
 // the open compiler's folder). Projects that differ stay in FOLDER
 // (by default compiler-differential in the temporary folder).
 #include "Differential.h"
-#include "Mutation.h"
-#include "ProjectGenerator.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -35,17 +32,17 @@ struct Counts
     std::vector<uint32_t> differed;
     std::vector<uint32_t> openRefusedValid;
 
-    void add(const Verdict &v, uint32_t seed, bool valid, bool openOnly)
+    void add(const SeedRun &run, bool openOnly)
     {
         ++compared;
-        openAccepted += v.openAccepted;
-        if (valid && !v.openAccepted)
-            openRefusedValid.push_back(seed);
+        openAccepted += run.verdict.openAccepted;
+        if (run.generatorFailed())
+            openRefusedValid.push_back(run.seed);
         if (openOnly)
             return;
-        if (!v.difference.isEmpty())
-            differed.push_back(seed);
-        else if (v.openAccepted)
+        if (!run.verdict.difference.isEmpty())
+            differed.push_back(run.seed);
+        else if (run.verdict.openAccepted)
             ++bothAccepted;
         else
             ++bothRefused;
@@ -112,24 +109,12 @@ int main(int argc, char **argv)
     bool allAgreed = true;
     for (Version version : versions) {
         Counts valid, mutated;
-        for (uint32_t seed = range[0]; seed <= range[1]; ++seed) {
-            const Project project = generateProject(seed, version);
-            for (const bool isValid : {true, false}) {
-                const QString folder = QStringLiteral("%1/%2 %3 seed %4")
-                                           .arg(keep, QLatin1String(isValid ? "valid" : "mutated"),
-                                                QLatin1String(versionName(version)))
-                                           .arg(seed);
-                const Project compiled = isValid ? project : mutateProject(project, seed);
-                const Verdict verdict = openOnly ? openCompilerVerdict(compiled, folder, compilers.openCompiler)
-                                                 : compareCompilers(compiled, folder, compilers);
-                (isValid ? valid : mutated).add(verdict, seed, isValid, openOnly);
-                if (verdict.difference.isEmpty() && (verdict.openAccepted || !isValid))
-                    QDir(folder).removeRecursively();
-                else
-                    std::printf("  %s: %s\n", qPrintable(folder),
-                                qPrintable(verdict.difference.isEmpty() ? verdict.openReport.section(u'\n', 0, 0)
-                                                                        : verdict.difference));
-            }
+        for (const SeedRun &run : runSeeds(version, range[0], range[1], compilers, keep, openOnly)) {
+            (run.mutated ? mutated : valid).add(run, openOnly);
+            if (run.wentWrong())
+                std::printf("  %s: %s\n", qPrintable(run.folder),
+                            qPrintable(run.verdict.difference.isEmpty() ? run.verdict.openReport.section(u'\n', 0, 0)
+                                                                        : run.verdict.difference));
         }
         std::printf("System %s, seeds %u to %u:\n", versionName(version), range[0], range[1]);
         print("generated", valid, openOnly);

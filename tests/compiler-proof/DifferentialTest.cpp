@@ -6,7 +6,6 @@
 #include "Mutation.h"
 #include "ProjectGenerator.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace compilerproof;
@@ -14,7 +13,7 @@ using namespace compilerproof;
 namespace {
 
 constexpr uint32_t kSeeds = 150;
-// Differences told before the rest of a version's seeds are given up.
+// Projects that went wrong told in full; the rest are counted.
 constexpr int kDifferencesTold = 3;
 
 class GeneratedProjects : public testing::TestWithParam<Version>
@@ -27,31 +26,18 @@ TEST_P(GeneratedProjects, CompileAlikeAndTheValidOnesAreAccepted)
     if (!compilers.haveOpenCompiler())
         GTEST_SKIP() << "the open compiler is not at " << compilers.openCompiler.toStdString();
     const Version version = GetParam();
-    int differences = 0;
-    for (uint32_t seed = 1; seed <= kSeeds && differences < kDifferencesTold; ++seed) {
-        const Project valid = generateProject(seed, version);
-        const struct
-        {
-            const char *what;
-            Project project;
-        } cases[] = {{"valid", valid}, {"mutated", mutateProject(valid, seed)}};
-        for (const auto &c : cases) {
-            const QString name = QStringLiteral("%1 %2 seed %3").arg(QLatin1String(c.what), QLatin1String(versionName(version))).arg(seed);
-            const QString folder = QStringLiteral(VESK_PROOF_FOLDER "/") + name;
-            const Verdict verdict = compareCompilers(c.project, folder, compilers);
-            const bool generatorFailed = c.project.sources == valid.sources && !verdict.openAccepted;
-            if (verdict.difference.isEmpty() && !generatorFailed) {
-                QDir(folder).removeRecursively();
-                continue;
-            }
-            ++differences;
-            ADD_FAILURE() << name.toStdString() << ": "
-                          << (generatorFailed ? "the open compiler refuses a generated project: " + verdict.openReport
-                                              : verdict.difference)
-                                 .toStdString()
-                          << "\nthe project is kept in " << folder.toStdString();
-        }
+    int wrong = 0;
+    for (const SeedRun &run : runSeeds(version, 1, kSeeds, compilers, QStringLiteral(VESK_PROOF_FOLDER))) {
+        if (!run.wentWrong() || ++wrong > kDifferencesTold)
+            continue;
+        ADD_FAILURE() << (run.mutated ? "the mutant of " : "") << "the project of version " << versionName(version)
+                      << " seed " << run.seed << ": "
+                      << (run.generatorFailed() ? "the open compiler refuses it: " + run.verdict.openReport
+                                                : run.verdict.difference)
+                             .toStdString()
+                      << "\nkept in " << run.folder.toStdString();
     }
+    EXPECT_EQ(wrong, 0) << "projects on which the compilers differ or that the open compiler refuses";
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, GeneratedProjects, testing::ValuesIn(kVersions),
@@ -64,9 +50,7 @@ TEST(ProjectGenerator, ASeedGivesOneProjectAndItsMutant)
     for (Version version : kVersions) {
         const Project once = generateProject(7, version), again = generateProject(7, version);
         EXPECT_EQ(once.compilerHeader, again.compilerHeader);
-        ASSERT_EQ(once.sources.size(), again.sources.size());
-        for (size_t i = 0; i < once.sources.size(); ++i)
-            EXPECT_EQ(once.sources[i].bytes, again.sources[i].bytes);
+        EXPECT_EQ(once.sources, again.sources);
         EXPECT_NE(generateProject(8, version).sources[0].bytes, once.sources[0].bytes);
         EXPECT_EQ(mutateProject(once, 3).sources, mutateProject(once, 3).sources);
         EXPECT_NE(mutateProject(once, 3).sources, once.sources);

@@ -4,6 +4,7 @@
 #include "Codec.h"
 #include "Folders.h"
 #include "HeaderFile.h"
+#include "Mutation.h"
 #include "SettingsFile.h"
 
 #include <QDir>
@@ -11,6 +12,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace compilerproof {
 
@@ -61,10 +67,14 @@ void layOut(const Project &project, const Layout &at)
     QStringList objects;
     for (const QString &entry : compilerHeaderEntries(bytesOf(project.compilerHeader)))
         objects << folders::changeExtension(entry, QStringLiteral(".sco"));
-    header::writeLines(at.obj + QStringLiteral("LINK.HED"), header::linkerHeaderLines(objects));
-    header::writeLines(at.dirHed, header::dirHedLines({QStringLiteral("test"), at.compilerHeader, at.src, at.obj,
-                                                       at.obj + QStringLiteral("LINK.HED"), at.obj, at.archive}));
-    SettingsFile(at.work).writeText(QStringLiteral("VESK"), QStringLiteral("System"), systemSetting(project.version));
+    // Written as the editor writes them, but without its flushes to disk,
+    // which would take most of the time of a comparison.
+    writeBytes(at.obj + QStringLiteral("LINK.HED"), header::joinLines(header::linkerHeaderLines(objects)));
+    writeBytes(at.dirHed, header::joinLines(header::dirHedLines({QStringLiteral("test"), at.compilerHeader, at.src,
+                                                                 at.obj, at.obj + QStringLiteral("LINK.HED"), at.obj,
+                                                                 at.archive})));
+    writeBytes(SettingsFile(at.work).path(),
+               profile::withValue({}, QStringLiteral("VESK"), QStringLiteral("System"), systemSetting(project.version)));
 }
 
 struct Run
@@ -153,6 +163,21 @@ QString comparePages(const Project &project, const Layout &at)
     return {};
 }
 
+// Calls work(0) … work(count - 1) on a few threads at once: a comparison
+// mostly waits for the compilers and the disk.
+void inParallel(size_t count, const std::function<void(size_t)> &work)
+{
+    std::atomic<size_t> next = 0;
+    std::vector<std::thread> workers(std::max(2u, std::thread::hardware_concurrency()) * 2);
+    for (std::thread &worker : workers)
+        worker = std::thread([&] {
+            for (size_t i = next++; i < count; i = next++)
+                work(i);
+        });
+    for (std::thread &worker : workers)
+        worker.join();
+}
+
 } // namespace
 
 Compilers Compilers::ofThisBuild()
@@ -195,33 +220,64 @@ QStringList compilerHeaderEntries(const QByteArray &header)
 
 Verdict openCompilerVerdict(const Project &project, const QString &folder, const QString &openCompiler)
 {
-    const Layout at{folder};
-    layOut(project, at);
-    const Run open = runOpenCompiler(project, at, openCompiler);
     Verdict verdict;
-    verdict.openAccepted = open.succeeded;
-    verdict.openReport = open.report;
+    try {
+        const Layout at{folder};
+        layOut(project, at);
+        const Run open = runOpenCompiler(project, at, openCompiler);
+        verdict.openAccepted = open.succeeded;
+        verdict.openReport = open.report;
+    } catch (const std::exception &e) {
+        verdict.openReport = QStringLiteral("the project could not be laid out: %1").arg(QString::fromLocal8Bit(e.what()));
+    }
     return verdict;
 }
 
 Verdict compareCompilers(const Project &project, const QString &folder, const Compilers &compilers)
 {
-    const Layout at{folder};
-    layOut(project, at);
     Verdict verdict;
-    const Run open = runOpenCompiler(project, at, compilers.openCompiler);
-    const Run vesk = run(compilers.veskCompile, {at.dirHed}, at.work, compilers.veskPath);
-    verdict.openAccepted = open.succeeded;
-    verdict.veskAccepted = vesk.succeeded;
-    verdict.openReport = open.report;
-    verdict.veskReport = vesk.report;
-    if (open.succeeded && !vesk.succeeded)
-        verdict.difference = QStringLiteral("the open compiler accepts, vesk-compile refuses: ") + firstLine(vesk.report);
-    else if (!open.succeeded && vesk.succeeded)
-        verdict.difference = QStringLiteral("the open compiler refuses, vesk-compile accepts: ") + firstLine(open.report);
-    else if (open.succeeded)
-        verdict.difference = comparePages(project, at);
+    try {
+        const Layout at{folder};
+        layOut(project, at);
+        const Run open = runOpenCompiler(project, at, compilers.openCompiler);
+        const Run vesk = run(compilers.veskCompile, {at.dirHed}, at.work, compilers.veskPath);
+        verdict.openAccepted = open.succeeded;
+        verdict.veskAccepted = vesk.succeeded;
+        verdict.openReport = open.report;
+        verdict.veskReport = vesk.report;
+        if (open.succeeded && !vesk.succeeded)
+            verdict.difference = QStringLiteral("the open compiler accepts, vesk-compile refuses: ") + firstLine(vesk.report);
+        else if (!open.succeeded && vesk.succeeded)
+            verdict.difference = QStringLiteral("the open compiler refuses, vesk-compile accepts: ") + firstLine(open.report);
+        else if (open.succeeded)
+            verdict.difference = comparePages(project, at);
+    } catch (const std::exception &e) {
+        verdict.difference = QStringLiteral("the comparison failed: %1").arg(QString::fromLocal8Bit(e.what()));
+    }
     return verdict;
+}
+
+std::vector<SeedRun> runSeeds(Version version, uint32_t first, uint32_t last, const Compilers &compilers,
+                              const QString &keepIn, bool openOnly)
+{
+    std::vector<SeedRun> runs;
+    for (uint32_t seed = first; seed <= last && seed >= first; ++seed)
+        for (const bool mutated : {false, true})
+            runs.push_back({seed, mutated,
+                            QStringLiteral("%1/%2 %3 seed %4")
+                                .arg(keepIn, QLatin1String(mutated ? "mutated" : "valid"), QLatin1String(versionName(version)))
+                                .arg(seed),
+                            {}});
+    inParallel(runs.size(), [&](size_t i) {
+        SeedRun &r = runs[i];
+        const Project valid = generateProject(r.seed, version);
+        const Project project = r.mutated ? mutateProject(valid, r.seed) : valid;
+        r.verdict = openOnly ? openCompilerVerdict(project, r.folder, compilers.openCompiler)
+                             : compareCompilers(project, r.folder, compilers);
+        if (!r.wentWrong())
+            QDir(r.folder).removeRecursively();
+    });
+    return runs;
 }
 
 } // namespace compilerproof

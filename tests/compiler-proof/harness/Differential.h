@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // One project compiled by the open compiler of the language and by our
 // vesk-compile, and what they made of it compared.
 namespace compilerproof {
@@ -43,6 +45,27 @@ Verdict compareCompilers(const Project &project, const QString &folder, const Co
 // The open compiler's verdict alone, the project laid out as above: whether
 // it accepts the project, and its report.
 Verdict openCompilerVerdict(const Project &project, const QString &folder, const QString &openCompiler);
+
+// A generated project, or its mutant, and what the compilers made of it.
+struct SeedRun
+{
+    uint32_t seed = 0;
+    bool mutated = false;
+    QString folder; // kept when something went wrong
+    Verdict verdict;
+
+    // The open compiler refused a project the generator made as valid.
+    bool generatorFailed() const { return !mutated && !verdict.openAccepted; }
+    bool wentWrong() const { return generatorFailed() || !verdict.difference.isEmpty(); }
+};
+
+// For every seed from first to last, the project generated for the version
+// and its mutant, laid out in folders under keepIn and compared (with
+// openOnly, given to the open compiler alone), several at once. The folders
+// of runs that went right are removed. In the order of seeds, each seed's
+// project before its mutant.
+std::vector<SeedRun> runSeeds(Version version, uint32_t first, uint32_t last, const Compilers &compilers,
+                              const QString &keepIn, bool openOnly = false);
 
 // The sources of a compiler header as the open compiler reads it: the lines
 // of its #SYSTEM35 section without comments and blanks; an empty line takes

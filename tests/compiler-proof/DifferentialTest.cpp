@@ -5,6 +5,7 @@
 #include "Differential.h"
 #include "Mutation.h"
 #include "ProjectGenerator.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -58,3 +59,42 @@ TEST(ProjectGenerator, ASeedGivesOneProjectAndItsMutant)
 }
 
 } // namespace
+
+// The comparison catches a compiler that is wrong: the stand-in kit tool in
+// place of vesk-compile, refusing, or accepting and leaving no object or a
+// wrong one.
+TEST(Comparison, TellsWhereACompilerIsWrong)
+{
+    Compilers compilers = Compilers::ofThisBuild();
+    if (!compilers.haveOpenCompiler())
+        GTEST_SKIP() << "the open compiler is not at " << compilers.openCompiler.toStdString();
+    compilers.veskCompile = testenv::fixtures() + QStringLiteral("/fake-tool");
+    const auto project = [](const char *source) {
+        return Project{Version::System35, "#SYSTEM35\r\na.adv\r\n", {{"a.adv", source}}};
+    };
+    const QString folder = testenv::freshFolder(QStringLiteral("比較 表"));
+    const struct
+    {
+        const char *source;
+        const char *exitStatus;
+        const char *writes; // in the project's folder
+        const char *told;   // "" for no difference
+    } cases[] = {
+        {"!V:1!\r\n", "1", "", "the open compiler accepts, vesk-compile refuses"},
+        {"!V:1!\r\n", "0", "", "vesk-compile left no object for a.adv"},
+        {"!V:1!\r\n", "0", "/obj/a.sco", "page 1 (a.adv) differs: at byte 0x0 the open compiler has 53, vesk-compile 77"},
+        {"!V:W!\r\n", "0", "/obj/a.sco", "the open compiler refuses, vesk-compile accepts: a.adv line 1 column 4: Undefined variable 'W'"},
+        {"!V:W!\r\n", "1", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source + std::string(" exit ") + c.exitStatus + " " + c.writes);
+        qputenv("FAKE_TOOL_EXIT", c.exitStatus);
+        qputenv("FAKE_TOOL_OUTPUT", *c.writes ? (folder + QLatin1String(c.writes)).toUtf8() : QByteArray());
+        const Verdict verdict = compareCompilers(project(c.source), folder, compilers);
+        const QString told = QString::fromUtf8(c.told);
+        EXPECT_EQ(verdict.difference.left(told.size()), told) << verdict.difference.toStdString();
+        EXPECT_EQ(verdict.difference.isEmpty(), told.isEmpty());
+    }
+    qunsetenv("FAKE_TOOL_EXIT");
+    qunsetenv("FAKE_TOOL_OUTPUT");
+}

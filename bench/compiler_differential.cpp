@@ -3,12 +3,14 @@
 // compiler and by vesk-compile, with counts of what they agreed on and the
 // seeds where they did not (their projects kept for inspection).
 //
-//   compiler_differential FIRST LAST [3.5|3.6|3.8]... [--open-only] [--path PATH] [--keep FOLDER]
+//   compiler_differential FIRST LAST [3.5|3.6|3.8]... [--open-only] [--path PATH] [--vesk PROGRAM]
+//                         [--keep FOLDER]
 //
 // --open-only runs the open compiler alone: how many generated projects it
 // accepts (all of them, or the generator is wrong) and how many mutants it
 // refuses. --path gives vesk-compile another PATH (by default one without
-// the open compiler's folder). Projects that differ stay in FOLDER
+// the open compiler's folder), --vesk another program in its place (a build
+// of vesk-compile elsewhere). Projects that differ stay in FOLDER
 // (by default compiler-differential in the temporary folder).
 #include "Differential.h"
 
@@ -89,6 +91,8 @@ int main(int argc, char **argv)
             openOnly = true;
         else if (a == QLatin1String("--path") && i + 1 < arguments.size())
             compilers.veskPath = arguments[++i];
+        else if (a == QLatin1String("--vesk") && i + 1 < arguments.size())
+            compilers.veskCompile = arguments[++i];
         else if (a == QLatin1String("--keep") && i + 1 < arguments.size())
             keep = arguments[++i];
         else if (a.contains(QLatin1Char('.'))) {
@@ -100,7 +104,7 @@ int main(int argc, char **argv)
     }
     if (range.size() != 2 || range[0] > range[1]) {
         std::fprintf(stderr, "usage: compiler_differential FIRST LAST [3.5|3.6|3.8]... [--open-only] [--path PATH] "
-                             "[--keep FOLDER]\n");
+                             "[--vesk PROGRAM] [--keep FOLDER]\n");
         return 2;
     }
     if (versions.empty())

@@ -1,6 +1,7 @@
 // vesk-compile against the open compiler on the verified samples of the
 // compiled pages: each sample's sources, compiled by both as a project of
 // the sample's version, give the same pages, or are refused by both.
+#include "Codec.h"
 #include "Differential.h"
 
 #include <QDir>
@@ -42,7 +43,7 @@ Project projectOf(const QString &sample, Version version)
     for (const QString &entry : compilerHeaderEntries(header)) {
         const QString path = sample + QLatin1Char('/') + entry;
         if (QFileInfo(path).isFile())
-            project.sources.push_back({QFile::encodeName(entry).toStdString(), readAll(path).toStdString()});
+            project.sources.push_back({cp932::encode(entry).toStdString(), readAll(path).toStdString()});
     }
     return project;
 }
@@ -67,7 +68,8 @@ TEST(ScenarioSamples, CompileAlikeAndAsRecorded)
         // The project around the sources is laid out right when the open
         // compiler does with it what it did with the sample.
         EXPECT_EQ(verdict.openAccepted, record.value(1) == QLatin1String("rc=0")) << verdict.openReport.toStdString();
-        EXPECT_EQ(verdict.difference, QString()) << "the project is kept in " << folder.toStdString();
+        EXPECT_TRUE(verdict.difference.isEmpty())
+            << verdict.difference.toStdString() << "\nthe project is kept in " << folder.toStdString();
         if (verdict.difference.isEmpty())
             QDir(folder).removeRecursively();
     }

@@ -257,16 +257,19 @@ private:
     // (its parameters variables that are assigned already); "" when none.
     std::string definition()
     {
-        for (Label &label : m_labels)
-            if (!label.defined && chance(60)) {
-                label.defined = true;
-                return "*" + label.name + ":" + separator(':');
-            }
+        if (chance(60))
+            if (std::string label = labelDefinition(); !label.empty())
+                return label;
+        // The constants this page owes, one or all of them in one statement.
+        std::string constants;
         for (Constant &c : m_constants)
-            if (c.page == m_page && !c.defined) {
+            if (c.page == m_page && !c.defined && (constants.empty() || chance(50))) {
                 c.defined = true;
-                return "const word " + c.name + spaces() + "=" + spaces() + c.value + ":" + separator(':');
+                constants += (constants.empty() ? "const word " : "," + spaces()) + c.name + spaces() + "=" +
+                             spaces() + c.value;
             }
+        if (!constants.empty())
+            return constants + ":" + separator(':');
         for (Function &f : m_functions)
             if (f.page == m_page && !f.defined) {
                 f.defined = true;
@@ -287,6 +290,12 @@ private:
                     out += (i ? "," + spaces() : std::string(" ")) + parameters[i];
                 return out + ":" + separator(':');
             }
+        return labelDefinition();
+    }
+
+    // A label of this page not yet defined, defined here; "" when none is left.
+    std::string labelDefinition()
+    {
         for (Label &label : m_labels)
             if (!label.defined) {
                 label.defined = true;
@@ -372,7 +381,7 @@ private:
     {
         std::string text = separator(':');
         for (int i = between(0, 4); i > 0; --i)
-            text += statement(depth + 1) + separator(' ');
+            text += (chance(10) ? labelDefinition() : std::string()) + statement(depth + 1) + separator(' ');
         return text;
     }
 

@@ -178,6 +178,34 @@ void inParallel(size_t count, const std::function<void(size_t)> &work)
         worker.join();
 }
 
+// Both compilers' verdicts and the comparison; with openOnly, the open
+// compiler's verdict alone.
+Verdict verdictOf(const Project &project, const QString &folder, const Compilers &compilers, bool openOnly)
+{
+    Verdict verdict;
+    try {
+        const Layout at{folder};
+        layOut(project, at);
+        const Run open = runOpenCompiler(project, at, compilers.openCompiler);
+        verdict.openAccepted = open.succeeded;
+        verdict.openReport = open.report;
+        if (openOnly)
+            return verdict;
+        const Run vesk = run(compilers.veskCompile, {at.dirHed}, at.work, compilers.veskPath);
+        verdict.veskAccepted = vesk.succeeded;
+        verdict.veskReport = vesk.report;
+        if (open.succeeded && !vesk.succeeded)
+            verdict.difference = QStringLiteral("the open compiler accepts, vesk-compile refuses: ") + firstLine(vesk.report);
+        else if (!open.succeeded && vesk.succeeded)
+            verdict.difference = QStringLiteral("the open compiler refuses, vesk-compile accepts: ") + firstLine(open.report);
+        else if (open.succeeded)
+            verdict.difference = comparePages(project, at);
+    } catch (const std::exception &e) {
+        verdict.difference = QStringLiteral("the comparison failed: %1").arg(QString::fromLocal8Bit(e.what()));
+    }
+    return verdict;
+}
+
 } // namespace
 
 Compilers Compilers::ofThisBuild()
@@ -218,43 +246,9 @@ QStringList compilerHeaderEntries(const QByteArray &header)
     return entries;
 }
 
-Verdict openCompilerVerdict(const Project &project, const QString &folder, const QString &openCompiler)
-{
-    Verdict verdict;
-    try {
-        const Layout at{folder};
-        layOut(project, at);
-        const Run open = runOpenCompiler(project, at, openCompiler);
-        verdict.openAccepted = open.succeeded;
-        verdict.openReport = open.report;
-    } catch (const std::exception &e) {
-        verdict.openReport = QStringLiteral("the project could not be laid out: %1").arg(QString::fromLocal8Bit(e.what()));
-    }
-    return verdict;
-}
-
 Verdict compareCompilers(const Project &project, const QString &folder, const Compilers &compilers)
 {
-    Verdict verdict;
-    try {
-        const Layout at{folder};
-        layOut(project, at);
-        const Run open = runOpenCompiler(project, at, compilers.openCompiler);
-        const Run vesk = run(compilers.veskCompile, {at.dirHed}, at.work, compilers.veskPath);
-        verdict.openAccepted = open.succeeded;
-        verdict.veskAccepted = vesk.succeeded;
-        verdict.openReport = open.report;
-        verdict.veskReport = vesk.report;
-        if (open.succeeded && !vesk.succeeded)
-            verdict.difference = QStringLiteral("the open compiler accepts, vesk-compile refuses: ") + firstLine(vesk.report);
-        else if (!open.succeeded && vesk.succeeded)
-            verdict.difference = QStringLiteral("the open compiler refuses, vesk-compile accepts: ") + firstLine(open.report);
-        else if (open.succeeded)
-            verdict.difference = comparePages(project, at);
-    } catch (const std::exception &e) {
-        verdict.difference = QStringLiteral("the comparison failed: %1").arg(QString::fromLocal8Bit(e.what()));
-    }
-    return verdict;
+    return verdictOf(project, folder, compilers, false);
 }
 
 std::vector<SeedRun> runSeeds(Version version, uint32_t first, uint32_t last, const Compilers &compilers,
@@ -272,8 +266,7 @@ std::vector<SeedRun> runSeeds(Version version, uint32_t first, uint32_t last, co
         SeedRun &r = runs[i];
         const Project valid = generateProject(r.seed, version);
         const Project project = r.mutated ? mutateProject(valid, r.seed) : valid;
-        r.verdict = openOnly ? openCompilerVerdict(project, r.folder, compilers.openCompiler)
-                             : compareCompilers(project, r.folder, compilers);
+        r.verdict = verdictOf(project, r.folder, compilers, openOnly);
         if (!r.wentWrong())
             QDir(r.folder).removeRecursively();
     });

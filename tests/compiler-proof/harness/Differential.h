@@ -42,10 +42,6 @@ struct Verdict
 // DIR.HED, and compares.
 Verdict compareCompilers(const Project &project, const QString &folder, const Compilers &compilers);
 
-// The open compiler's verdict alone, the project laid out as above: whether
-// it accepts the project, and its report.
-Verdict openCompilerVerdict(const Project &project, const QString &folder, const QString &openCompiler);
-
 // A generated project, or its mutant, and what the compilers made of it.
 struct SeedRun
 {

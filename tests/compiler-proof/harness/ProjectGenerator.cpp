@@ -646,42 +646,29 @@ private:
     }
 
     // Double-byte only before 3.8; from 3.8 on ASCII and escapes too.
-    std::string message()
-    {
-        std::string text;
-        for (int i = between(1, 8); i > 0; --i) {
-            const int roll = between(0, 9);
-            if (roll <= 4)
-                text += pick(kWideCharacters);
-            else if (roll == 5)
-                text += pick(kHalfWidthKana);
-            else if (roll == 6)
-                text += characterCode();
-            else if (from38())
-                text += roll == 7 ? std::string(pick({"\\'", "\\\\"})) : asciiText(between(1, 4), kAsciiInText);
-            else
-                text += pick(kWideCharacters);
-        }
-        return "'" + text + "'";
-    }
+    std::string message() { return quotedText('\'', 1, from38()); }
 
-    std::string quoted()
+    std::string quoted() { return quotedText('"', 0, true); }
+
+    // Double-byte and half-width characters, characters by their code, and
+    // where allowed ASCII and escapes, between quotes.
+    std::string quotedText(char quote, int least, bool ascii)
     {
         std::string text;
-        for (int i = between(0, 8); i > 0; --i) {
+        for (int i = between(least, 8); i > 0; --i) {
             const int roll = between(0, 9);
-            if (roll <= 3)
+            if (roll <= 4 || (roll >= 7 && !ascii))
                 text += pick(kWideCharacters);
-            else if (roll == 4)
-                text += pick(kHalfWidthKana);
             else if (roll == 5)
-                text += characterCode();
+                text += pick(kHalfWidthKana);
             else if (roll == 6)
-                text += pick({"\\\"", "\\\\"});
+                text += characterCode();
+            else if (roll == 7)
+                text += chance(50) ? std::string{'\\', quote} : "\\\\";
             else
                 text += asciiText(between(1, 4), kAsciiInText);
         }
-        return "\"" + text + "\"";
+        return quote + text + quote;
     }
 
     // A string without quotes: up to the next ',' or ':', blanks inside kept.

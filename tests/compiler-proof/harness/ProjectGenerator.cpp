@@ -31,7 +31,7 @@ const char *const kJapaneseWords[] = {
 };
 const char *const kAsciiInText = "abcXYZ019 .,;:!?/*-+()[]{}@#%&=_";
 
-// What a statement of each kind needs from the project so far.
+// The kinds of statement, and how often each is made.
 enum class Kind { Assignment, Message, Command, Jump, LabelCall, LabelReturn, PageJump, PageCall, PageReturn,
                   FunctionCall, FunctionReturn, Menu, Condition, ForLoop, WhileLoop, StringData, Data, Wait };
 

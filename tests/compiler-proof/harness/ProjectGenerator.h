@@ -6,7 +6,8 @@
 
 // Scenario projects made at random from a seed, for comparing two compilers
 // of the language on many programs: the same seed and version always give
-// the same project, byte for byte.
+// the same project, byte for byte (with the standard library's distributions
+// of this build: g++'s).
 namespace compilerproof {
 
 enum class Version { System35, System36, System38 };

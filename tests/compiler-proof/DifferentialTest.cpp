@@ -11,6 +11,14 @@
 
 using namespace compilerproof;
 
+namespace compilerproof {
+// The version in a test's name as the compiler names it.
+void PrintTo(Version version, std::ostream *out)
+{
+    *out << versionName(version);
+}
+} // namespace compilerproof
+
 namespace {
 
 constexpr uint32_t kSeeds = 150;

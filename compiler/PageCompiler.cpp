@@ -596,7 +596,6 @@ void PageCompiler::functionDefinition()
     const std::string name = labelName();
     const std::size_t place = m_at - name.size();
     std::vector<std::pair<std::string, std::size_t>> parameters;
-    accept(',');
     if (!accept(':')) {
         do {
             const std::size_t at = (skipBlanks(), m_at);
@@ -685,7 +684,6 @@ void PageCompiler::functionCall()
     }
     const std::string name = labelName();
     const std::size_t place = m_at - name.size();
-    accept(',');
     const auto found = m_project.functions.find(name);
     if (m_pass == 2 && found == m_project.functions.end())
         failUndefined(place, messages::undefinedFunction(sjis::toUtf8(name)));

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ProjectGenerator.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// One project compiled by the open compiler of the language and by our
+// vesk-compile, and what they made of it compared.
+namespace compilerproof {
+
+struct Compilers
+{
+    QString openCompiler; // xsys35c
+    QString veskCompile;  // build/bin/vesk-compile
+    // The PATH vesk-compile runs with: without the open compiler's folder,
+    // so that what compiles is our own compiler.
+    QString veskPath = QStringLiteral("/usr/bin:/bin");
+
+    // The open compiler beside the project, and our build's vesk-compile.
+    static Compilers ofThisBuild();
+    bool haveOpenCompiler() const;
+};
+
+struct Verdict
+{
+    bool openAccepted = false;
+    bool veskAccepted = false;
+    // Empty when the two agree: both refuse, or both accept with the same
+    // pages (and the same debug symbols, when vesk-compile writes them).
+    QString difference;
+    QString openReport, veskReport; // their standard error
+};
+
+// Lays the project out in `folder` as the new-project command does (DIR.HED;
+// sources and COMP.HED in src/; obj/ with LINK.HED; game/; the working
+// folder 作業/ whose Vesk.ini chooses the kit of the project's version), runs
+// the open compiler (into oracle/, with debug symbols) and vesk-compile
+// DIR.HED, and compares.
+Verdict compareCompilers(const Project &project, const QString &folder, const Compilers &compilers);
+
+// A generated project, or its mutant, and what the compilers made of it.
+struct SeedRun
+{
+    uint32_t seed = 0;
+    bool mutated = false;
+    QString folder; // kept when something went wrong
+    Verdict verdict;
+
+    // The open compiler refused a project the generator made as valid.
+    bool generatorFailed() const { return !mutated && !verdict.openAccepted; }
+    bool wentWrong() const { return generatorFailed() || !verdict.difference.isEmpty(); }
+};
+
+// For every seed from first to last, the project generated for the version
+// and its mutant, laid out in folders under keepIn and compared (with
+// openOnly, given to the open compiler alone), several at once. The folders
+// of runs that went right are removed. In the order of seeds, each seed's
+// project before its mutant.
+std::vector<SeedRun> runSeeds(Version version, uint32_t first, uint32_t last, const Compilers &compilers,
+                              const QString &keepIn, bool openOnly = false);
+
+// The sources of a compiler header as the open compiler reads it: the lines
+// of its #SYSTEM35 section without comments and blanks; an empty line takes
+// no page.
+QStringList compilerHeaderEntries(const QByteArray &header);
+
+// The value of "System" in Vesk.ini that chooses the kit of a version.
+QString systemSetting(Version version);
+
+} // namespace compilerproof

@@ -49,6 +49,7 @@ const char *const kUnfinishedComment = "コメントが閉じていません";
 const char *const kAsciiNotAllowed = "ここには半角文字を書けません";
 const char *const kUnknownPragma = "不明な pragma です";
 const char *const kUnknownConstType = "不明な定数の型です";
+const char *const kUnwritableCharacter = "この文字 (0xA0) はページに書けません";
 const char *const kInvalidCharacter = "Shift-JIS の文字ではないバイトがあります";
 const char *const kZuDeprecated = "警告: ZU コマンドは不要です。何も出力しません";
 const char *const kControlCharacter = "警告: 制御文字があります";

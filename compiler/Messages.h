@@ -31,6 +31,7 @@ extern const char *const kAsciiNotAllowed;
 extern const char *const kUnknownPragma;
 extern const char *const kUnknownConstType;
 extern const char *const kInvalidCharacter;
+extern const char *const kUnwritableCharacter;
 extern const char *const kZuDeprecated;
 extern const char *const kControlCharacter;
 extern const char *const kNestedTooDeep;

@@ -87,7 +87,7 @@ void PageCompiler::run()
 std::vector<std::pair<std::string, uint32_t>> PageCompiler::calledLabels() const
 {
     std::vector<std::pair<std::string, uint32_t>> called;
-    for (const std::string &name : m_called) {
+    for (const std::string &name : m_calledInOrder) {
         const auto label = m_labels.find(name);
         if (label != m_labels.end())
             called.emplace_back(name, label->second);
@@ -130,6 +130,7 @@ void PageCompiler::skipBlanks()
     while (m_at < m_size) {
         const unsigned char c = m_text[m_at];
         if (isBlank(c)) {
+            m_countedLine += c == '\n' ? 1 : 0;
             ++m_at;
         } else if (c == 0x81 && at(m_at + 1) == 0x40) {
             m_at += 2;
@@ -256,9 +257,10 @@ std::size_t PageCompiler::placeholder32()
 
 void PageCompiler::offerLine(std::size_t place)
 {
+    (void)place;
     if (m_pass != 2)
         return;
-    const uint32_t line = uint32_t(lineAndColumn(place).first);
+    const auto line = uint32_t(m_countedLine);
     if (m_lines.empty())
         m_lines.emplace_back(line, address());
     else if (m_lines.back().second == address())
@@ -362,28 +364,24 @@ void PageCompiler::message()
     for (;;) {
         if (atEnd())
             fail(start, messages::kUnfinishedMessage);
-        const unsigned char c = m_text[m_at];
+        unsigned char c = m_text[m_at];
         if (c == '\'') {
             ++m_at;
             break;
         }
         if (hexCharacter(text))
             continue;
+        // "\c" is c itself, whatever c is; before 3.8 it must still be a
+        // double-byte character.
+        if (c == '\\' && m_at + 1 < m_size)
+            c = m_text[++m_at];
         if (c < 0x80) {
             if (!v38)
                 fail(m_at, messages::kAsciiNotAllowed);
-            if (c == '\\' && m_at + 1 < m_size)
-                ++m_at;
-            if (m_text[m_at] < 0x20 && m_pass == 1)
+            if (c < 0x20 && m_pass == 1)
                 told(m_at, messages::kControlCharacter, true);
-            const std::size_t length = characterLength(m_at);
-            text.append(m_source, m_at, length);
-            m_at += length;
-            continue;
         }
-        const std::size_t length = characterLength(m_at);
-        text.append(m_source, m_at, length);
-        m_at += length;
+        takeCharacter(text);
     }
     if (v38) {
         put(0x2F);
@@ -392,6 +390,16 @@ void PageCompiler::message()
     putCharacters(text, m_version == Version::System35);
     if (v38)
         put(0);
+}
+
+// The character at the place, into text as it stands.
+void PageCompiler::takeCharacter(std::string &text)
+{
+    if (m_text[m_at] == sjis::kUnwritableSingle)
+        fail(m_at, messages::kUnwritableCharacter);
+    const std::size_t length = characterLength(m_at);
+    text.append(m_source, m_at, length);
+    m_at += length;
 }
 
 // "<0xHHHH>": a character by its code, written as it stands.
@@ -489,9 +497,11 @@ void PageCompiler::conditional(int depth)
     const std::size_t endJump = placeholder32();
     patch32(falseJump, address());
     const std::size_t afterBlock = m_at;
+    const int lineAfterBlock = m_countedLine;
     skipBlanks();
     if (!wordFollows("else")) {
         m_at = afterBlock;
+        m_countedLine = lineAfterBlock;
         patch32(endJump, address());
         return;
     }
@@ -613,6 +623,7 @@ void PageCompiler::functionDefinition()
         f.page = m_page;
         f.definedAt = place;
         m_project.functions.emplace(name, std::move(f));
+        m_project.functionOrder.push_back(name);
         return;
     }
     for (const auto &[parameter, at] : parameters)
@@ -648,7 +659,8 @@ void PageCompiler::labelCall()
     const std::size_t place = m_at - name.size();
     expect(':');
     put(0x5C);
-    m_called.insert(name);
+    if (m_called.insert(name).second)
+        m_calledInOrder.push_back(name);
     labelReference(name, place);
 }
 
@@ -723,13 +735,13 @@ void PageCompiler::menuItem(int depth)
     if (at(m_at) >= 0x80) {
         std::string text;
         while (!atEnd() && m_text[m_at] != '$') {
-            if (m_text[m_at] < 0x80 && !hexCharacter(text))
+            if (hexCharacter(text))
+                continue;
+            if (m_text[m_at] == '\\' && m_at + 1 < m_size)
+                ++m_at;
+            if (m_text[m_at] < 0x80)
                 fail(m_at, messages::kAsciiNotAllowed);
-            if (m_text[m_at] >= 0x80) {
-                const std::size_t length = characterLength(m_at);
-                text.append(m_source, m_at, length);
-                m_at += length;
-            }
+            takeCharacter(text);
         }
         if (atEnd())
             fail(place - 1, messages::kUnfinishedMenuItem);
@@ -1092,7 +1104,7 @@ void PageCompiler::primary()
     const std::size_t place = m_at;
     const std::string name = identifier();
     if (name == "__LINE__")
-        return putNumber(uint32_t(lineAndColumn(place).first));
+        return putNumber(uint32_t(m_countedLine));
     if (const auto constant = m_project.constants.find(name); constant != m_project.constants.end())
         return putNumber(constant->second.value);
     variableReference(name, place);
@@ -1214,7 +1226,10 @@ int PageCompiler::pageOf(const std::string &name) const
 
 void PageCompiler::text(char kind)
 {
-    skipBlanks();
+    // Only ASCII blanks come before a text: a comment or a full-width blank
+    // is already part of it.
+    while (m_at < m_size && (m_text[m_at] == ' ' || m_text[m_at] == '\t' || m_text[m_at] == '\r' || m_text[m_at] == '\n'))
+        m_countedLine += m_text[m_at++] == '\n' ? 1 : 0;
     const bool quoted = at(m_at) == '"' && !atEnd();
     if (kind == 'o') {
         if (!quoted)
@@ -1250,20 +1265,16 @@ std::string PageCompiler::quotedText()
             continue;
         if (c == '\\' && m_at + 1 < m_size)
             ++m_at;
-        const std::size_t length = characterLength(m_at);
-        text.append(m_source, m_at, length);
-        m_at += length;
+        takeCharacter(text);
     }
 }
 
 std::string PageCompiler::bareText()
 {
-    while (at(m_at) == ' ' || at(m_at) == '\t')
-        ++m_at;
-    const std::size_t start = m_at;
+    std::string text;
     while (m_at < m_size && m_text[m_at] != ',' && m_text[m_at] != ':')
-        m_at += characterLength(m_at);
-    return m_source.substr(start, m_at - start);
+        takeCharacter(text);
+    return text;
 }
 
 // ---------------------------------------------------------------- the end

@@ -124,6 +124,7 @@ private:
     std::string bareText();
     void putCharacters(std::string_view bytes, bool compact);
     bool hexCharacter(std::string &into);
+    void takeCharacter(std::string &text);
 
     void finishPage();
     void told(std::size_t place, std::string message, bool warning = false, bool needsProject = false);
@@ -138,12 +139,17 @@ private:
     std::size_t m_size;
     std::size_t m_at = 0;
     std::vector<std::size_t> m_lineStarts;
+    // The line as the open compiler counts it for __LINE__ and the debug
+    // symbols: only line breaks read as blanks count, not those inside
+    // block comments, strings or messages.
+    int m_countedLine = 1;
 
     std::string m_out;
     std::unordered_map<std::string, uint32_t> m_labels;
     std::unordered_map<std::string, int> m_labelLines;
     std::vector<LabelUse> m_labelUses;
     std::unordered_set<std::string> m_called;
+    std::vector<std::string> m_calledInOrder;   // by their first call
     std::vector<std::pair<std::size_t, std::size_t>> m_pending;  // 3.5 "{": offset, place
     std::vector<std::pair<uint32_t, uint32_t>> m_lines;
 };

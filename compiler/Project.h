@@ -47,6 +47,7 @@ struct Project
     };
     std::unordered_map<std::string, Constant> constants;
     std::unordered_map<std::string, Function> functions;
+    std::vector<std::string> functionOrder;   // as defined
     std::vector<FunctionUse> functionUses;
 
     // Messages, each told once; errors stop the build.

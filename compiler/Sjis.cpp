@@ -10,7 +10,7 @@ std::size_t firstInvalid(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80 || isWritableSingle(b)) {
+        if (b < 0x80 || b == kUnwritableSingle || isWritableSingle(b)) {
             ++i;
             continue;
         }

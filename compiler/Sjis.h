@@ -22,6 +22,10 @@ std::size_t firstInvalid(std::string_view text);
 // False when it has no form in a page.
 bool pageForm(uint16_t code, uint16_t &written);
 
+// A one-byte character that may stand in a source (in a comment) but not in
+// a page: no code page 932 form of its character is a single byte.
+inline constexpr unsigned char kUnwritableSingle = 0xA0;
+
 // A one-byte character (half-width katakana) that can be written in a page.
 inline bool isWritableSingle(unsigned char b)
 {

@@ -89,11 +89,12 @@ Result compile(const std::vector<Source> &sources, Version version, bool withDeb
     }
     placeFunctions(project, result.pages);
     if (withDebugSymbols) {
-        // Labels before functions, each in the order met; sorted by place
-        // keeping that order where places are equal.
-        for (const std::string &name : project.functionOrder) {
-            const Function &f = project.functions.at(name);
-            symbolsFunctions.push_back({sjis::toUtf8(name), uint16_t(f.page), f.address, false});
+        // Labels in the order of their first call, then functions from the
+        // last defined to the first; sorted by place keeping that order
+        // where places are equal, as the open compiler lists them.
+        for (auto name = project.functionOrder.rbegin(); name != project.functionOrder.rend(); ++name) {
+            const Function &f = project.functions.at(*name);
+            symbolsFunctions.push_back({sjis::toUtf8(*name), uint16_t(f.page), f.address, false});
         }
         std::vector<std::string> variables;
         variables.reserve(project.variableNames.size());

@@ -280,7 +280,7 @@ void PageCompiler::block(char closer, int depth)
             offerLine(m_at);
             if (atEnd()) {
                 if (closer)
-                    fail(m_at, closer == '$' ? messages::kUnfinishedMenuItem : messages::expected(closer));
+                    told(m_at, closer == '$' ? messages::kUnfinishedMenuItem : messages::expected(closer));
                 return;
             }
             const unsigned char c = m_text[m_at];
@@ -295,6 +295,12 @@ void PageCompiler::block(char closer, int depth)
         } catch (const Failure &failure) {
             told(failure.place, failure.message, false, failure.needsProject);
             recover(start, failure.place);
+            // Every error moves on to a later line at least.
+            if (m_at <= start) {
+                m_at = start;
+                while (m_at < m_size && m_text[m_at++] != '\n') {
+                }
+            }
         }
     }
     m_at = m_size;

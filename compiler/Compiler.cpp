@@ -40,6 +40,44 @@ void placeFunctions(Project &project, std::vector<std::string> &pages)
     }
 }
 
+// The names as a table of the open compiler holds them: slots found by the
+// FNV-1a hash of the UTF-8 name, the next free slot on a collision, and a
+// table of 16 slots doubled (its names entered again slot by slot) whenever
+// it is more than three quarters full. Its slots' order is the order in
+// which the debug symbols list functions at one place.
+std::vector<std::string> inTableOrder(const std::vector<std::string> &definitionOrder)
+{
+    const auto hash = [](const std::string &name) {
+        uint32_t h = 2166136261u;
+        for (const char c : sjis::toUtf8(name))
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return h;
+    };
+    std::vector<const std::string *> slots(16, nullptr);
+    const auto enter = [&hash](std::vector<const std::string *> &table, const std::string *name) {
+        std::size_t i = hash(*name) % table.size();
+        while (table[i])
+            i = (i + 1) % table.size();
+        table[i] = name;
+    };
+    std::size_t count = 0;
+    for (const std::string &name : definitionOrder) {
+        enter(slots, &name);
+        if (++count * 4 <= slots.size() * 3)
+            continue;
+        std::vector<const std::string *> larger(slots.size() * 2, nullptr);
+        for (const std::string *entered : slots)
+            if (entered)
+                enter(larger, entered);
+        slots = std::move(larger);
+    }
+    std::vector<std::string> ordered;
+    for (const std::string *name : slots)
+        if (name)
+            ordered.push_back(*name);
+    return ordered;
+}
+
 std::vector<Diagnostic> inOrder(std::vector<Project::Told> told)
 {
     // By page and line; on one line, what the first pass found (the form)
@@ -89,12 +127,12 @@ Result compile(const std::vector<Source> &sources, Version version, bool withDeb
     }
     placeFunctions(project, result.pages);
     if (withDebugSymbols) {
-        // Labels in the order of their first call, then functions from the
-        // last defined to the first; sorted by place keeping that order
-        // where places are equal, as the open compiler lists them.
-        for (auto name = project.functionOrder.rbegin(); name != project.functionOrder.rend(); ++name) {
-            const Function &f = project.functions.at(*name);
-            symbolsFunctions.push_back({sjis::toUtf8(*name), uint16_t(f.page), f.address, false});
+        // Labels in the order of their first call, then the functions in the
+        // order the open compiler keeps them; sorted by place keeping that
+        // order where places are equal.
+        for (const std::string &name : inTableOrder(project.functionOrder)) {
+            const Function &f = project.functions.at(name);
+            symbolsFunctions.push_back({sjis::toUtf8(name), uint16_t(f.page), f.address, false});
         }
         std::vector<std::string> variables;
         variables.reserve(project.variableNames.size());

@@ -2,6 +2,7 @@
 
 #include "SjisTable.h"
 
+#include <cerrno>
 #include <iconv.h>
 
 namespace scompiler::sjis {
@@ -74,7 +75,9 @@ std::string toUtf8(std::string_view text)
         const std::size_t done = iconv(converter, &in, &left, &to, &room);
         out.append(buffer, std::size_t(to - buffer));
         if (done == std::size_t(-1) && errno != E2BIG) {
-            out += "\xEF\xBF\xBD";
+            // 0xA0, which iconv does not read, is the half-width "｠" as
+            // the open compiler reads it; anything else is no character.
+            out += static_cast<unsigned char>(*in) == kUnwritableSingle ? "\xEF\xBD\xA0" : "\xEF\xBF\xBD";
             ++in;
             --left;
         }

@@ -208,28 +208,28 @@ bool PageCompiler::numberStarts() const
     return isDigit(at(m_at));
 }
 
+// A number literal as a 32-bit value: digits past that range wrap around,
+// as the open compiler reads them.
 uint32_t PageCompiler::numberLiteral()
 {
     skipBlanks();
     if (!numberStarts())
         fail(m_at, messages::kNumberExpected);
-    uint64_t value = 0;
-    const auto accumulate = [&value](uint64_t base, int digit) {
-        value = std::min<uint64_t>(value * base + uint64_t(digit), uint64_t(1) << 40);
-    };
-    if (at(m_at) == '0' && (at(m_at + 1) == 'x' || at(m_at + 1) == 'X') && hexValue(at(m_at + 2)) >= 0) {
+    uint32_t value = 0;
+    // "0x" and "0b" begin a number of their base even with no digit after them.
+    if (at(m_at) == '0' && (at(m_at + 1) == 'x' || at(m_at + 1) == 'X')) {
         m_at += 2;
         while (hexValue(at(m_at)) >= 0)
-            accumulate(16, hexValue(m_text[m_at++]));
-    } else if (at(m_at) == '0' && (at(m_at + 1) == 'b' || at(m_at + 1) == 'B') && (at(m_at + 2) == '0' || at(m_at + 2) == '1')) {
+            value = value * 16 + uint32_t(hexValue(m_text[m_at++]));
+    } else if (at(m_at) == '0' && (at(m_at + 1) == 'b' || at(m_at + 1) == 'B')) {
         m_at += 2;
         while (at(m_at) == '0' || at(m_at) == '1')
-            accumulate(2, m_text[m_at++] - '0');
+            value = value * 2 + uint32_t(m_text[m_at++] - '0');
     } else {
         while (isDigit(at(m_at)))
-            accumulate(10, m_text[m_at++] - '0');
+            value = value * 10 + uint32_t(m_text[m_at++] - '0');
     }
-    return uint32_t(std::min<uint64_t>(value, 0xFFFFFFFFu));
+    return value;
 }
 
 // ---------------------------------------------------------------- writing
@@ -413,13 +413,13 @@ bool PageCompiler::hexCharacter(std::string &into)
 {
     if (at(m_at) != '<' || at(m_at + 1) != '0' || (at(m_at + 2) != 'x' && at(m_at + 2) != 'X'))
         return false;
-    std::size_t i = m_at + 3;
+    m_at += 3;
     uint32_t code = 0;
-    while (hexValue(at(i)) >= 0)
-        code = (code << 4 | uint32_t(hexValue(at(i++)))) & 0xFFFF;
-    if (i == m_at + 3 || at(i) != '>')
-        return false;
-    m_at = i + 1;
+    while (hexValue(at(m_at)) >= 0)
+        code = (code << 4 | uint32_t(hexValue(m_text[m_at++]))) & 0xFFFF;
+    if (at(m_at) != '>')
+        fail(m_at, messages::expected('>'));
+    ++m_at;
     // Marked so that it is written as it stands, never compacted.
     into += '\x01';
     into += char(code >> 8);
@@ -805,7 +805,7 @@ void PageCompiler::numberData()
     do {
         skipBlanks();
         const std::size_t place = m_at;
-        const uint32_t value = numberLiteral();
+        const auto value = int32_t(numberLiteral());
         if (value > 0xFFFF)
             fail(place, messages::numberOutOfRange(m_source.substr(place, m_at - place)));
         if (at(m_at) == 'b') {
@@ -1116,8 +1116,11 @@ void PageCompiler::primary()
     variableReference(name, place);
 }
 
-void PageCompiler::putNumber(uint32_t n)
+// A value past 16383 is written as sums of 16383; one read as negative (a
+// literal past 2^31) is written as one byte, as the open compiler does.
+void PageCompiler::putNumber(uint32_t value)
 {
+    int32_t n = int32_t(value);
     int additions = 0;
     while (n > 0x3FFF) {
         put(0x3F);

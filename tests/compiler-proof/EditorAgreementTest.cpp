@@ -28,8 +28,8 @@ using Told = std::tuple<QString, int, int, QString>;   // file name, line, colum
 // The project laid out as the new-project command lays it out, DIR.HED's path.
 QString layOut(const Project &project, const QString &folder)
 {
-    for (const char *sub : {"src", "obj", "game", "作業"})
-        QDir().mkpath(folder + u'/' + QLatin1String(sub));
+    for (const QString &sub : {QStringLiteral("src"), QStringLiteral("obj"), QStringLiteral("game"), QStringLiteral("作業")})
+        QDir().mkpath(folder + u'/' + sub);
     testenv::writeFile(folder + QStringLiteral("/src/COMP.HED"), QByteArray::fromStdString(project.compilerHeader));
     for (const SourceFile &source : project.sources)
         testenv::writeFile(folder + QStringLiteral("/src/") + QString::fromStdString(source.path),

@@ -212,9 +212,11 @@ TEST_F(ProjectTest, TheProjectFollowsTheSettingsAndItsCompilerHeaderOnDisk)
     header::writeLines(path("src/GAME.HED"), {"#SYSTEM35", "end.adv", "start.adv"});
     waitUntil([&] { return form.Outline->pageCount() == 2; });
     ASSERT_EQ(form.Outline->pageCount(), 2);
-    // 町.adv left the project, and with it the function end.adv calls.
+    // 町.adv left the project, and with it the function both pages call and
+    // the constant start.adv reads.
+    form.Project->flush();
     EXPECT_EQ(pageItem(0)->text(0), "end.adv  (エラー 1)");
-    EXPECT_EQ(pageItem(1)->text(0), "start.adv  (エラー 2)");
+    EXPECT_EQ(pageItem(1)->text(0), "start.adv  (エラー 3)");
 }
 
 TEST_F(ProjectTest, ABaseHeaderWhoseCompilerHeaderIsMissingIsToldAboveTheDocumentAlone)

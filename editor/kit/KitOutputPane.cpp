@@ -148,6 +148,20 @@ void KitOutputPane::toolEnded(const process::Outcome &outcome)
     refresh(true);
 }
 
+void KitOutputPane::stepsLeftOut(build::Step failed, const process::Outcome &outcome,
+                                 const QList<build::Step> &notRun)
+{
+    QStringList names;
+    for (build::Step step : notRun)
+        names << build::nameOf(step);
+    const QString why = outcome.end == process::Outcome::End::Stopped ? QStringLiteral("%1を中止したため")
+                                                                      : QStringLiteral("%1が失敗したため");
+    queue({LineKind::Failure, {},
+           QStringLiteral("■ ") + why.arg(build::nameOf(failed))
+               + QStringLiteral("、後の手順 (%1) は行っていません").arg(names.join(QStringLiteral("、")))});
+    refresh(true);
+}
+
 void KitOutputPane::queue(Pending line)
 {
     m_pending.push_back(std::move(line));
@@ -201,7 +215,7 @@ void KitOutputPane::appendLine(QTextCursor &cursor, const Pending &line)
         // Each tool's output is read in the encoding its own bytes show.
         if (line.kind == LineKind::Header)
             m_decoder = {};
-        plain.setForeground(colours.header);
+        plain.setForeground(line.kind == LineKind::Failure ? colours.error : colours.header);
         cursor.insertText(line.text, plain);
         return;
     }

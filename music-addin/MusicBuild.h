@@ -41,6 +41,7 @@ struct LeftOut
 
 struct BuildReport
 {
+    QStringList made;     // the archives linked, MIDI first
     QStringList failures; // what kept a group from being linked
     QList<LeftOut> leftOut;
 };
@@ -55,5 +56,7 @@ BuildReport buildArchives(const BuildRequest &request);
 
 // The closing message: the failures, then which link numbers stay empty.
 QString reportText(const BuildReport &report);
+// The message of a build that went through: the archives it made.
+QString madeText(const BuildReport &report);
 
 } // namespace onka

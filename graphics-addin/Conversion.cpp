@@ -1,5 +1,6 @@
 #include "Conversion.h"
 
+#include "AtomicFile.h"
 #include "Bmp.h"
 #include "Codec.h"
 #include "Error.h"
@@ -89,13 +90,20 @@ QString unreadable(const Row &row)
     return QStringLiteral("画像を読み込めません");
 }
 
-// Why a finished saver's PMS file is not in the PMS folder.
-QString notMoved(bool made, const QString &target)
+// Moves a finished saver's PMS file into the PMS folder, perhaps on another
+// file system, without touching a file of its name there; why not, or
+// nothing when it is there.
+std::optional<QString> moveIntoPmsFolder(const QString &madePms, const QString &target)
 {
-    if (!made)
+    if (!QFileInfo(madePms).isFile())
         return QStringLiteral("PMSファイルができませんでした");
-    return QFileInfo::exists(target) ? QStringLiteral("%1 が既にあります").arg(target)
-                                     : QStringLiteral("%1 へ移動できません").arg(target);
+    try {
+        if (!atomicfile::moveWithoutReplacing(madePms, target))
+            return QStringLiteral("%1 が既にあります").arg(target);
+    } catch (const Error &error) {
+        return error.text();
+    }
+    return std::nullopt;
 }
 
 Bitmap pictureOf(CSusie &susie, const Row &row)
@@ -152,18 +160,17 @@ PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &plac
         bitmap::saveBmp(bitmap, workFile);
         process::Running saver(places.pmssPath, workFile);
         stopped = saver.started() && !waitForSaver(saver, row.caption);
-        const bool made = !stopped && QFileInfo(madePms).isFile();
-        const bool moved = made && QFile::rename(madePms, target);
+        const std::optional<QString> notMoved = stopped ? QStringLiteral("PMS保存プログラムを中止しました")
+                                                        : moveIntoPmsFolder(madePms, target);
         QFile::remove(workFile);
         QFile::remove(madePms);
         if (!saver.started())
             throw saverCannotStart(places.pmssPath);
-        if (moved) {
+        if (notMoved) {
+            run.skipped.append({row.caption, *notMoved});
+        } else {
             run.linkerHeader << QStringLiteral("1,") + pms;
             run.history << u'\t' + row.caption + QStringLiteral("->") + pms;
-        } else {
-            run.skipped.append({row.caption, stopped ? QStringLiteral("PMS保存プログラムを中止しました")
-                                                     : notMoved(made, target)});
         }
         progress(i);
     }
@@ -175,7 +182,9 @@ QString pmsRunMessage(const PmsRun &run)
 {
     if (run.skipped.isEmpty())
         return QStringLiteral("PMSファイルを作成しました。");
-    QString text = QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。");
+    QString text = run.linkerHeader.isEmpty()
+                       ? QStringLiteral("PMSファイルは作成できませんでした。次のファイルを変換できませんでした。")
+                       : QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。");
     for (const Skipped &s : run.skipped)
         text += QStringLiteral("\n%1: %2").arg(s.caption, s.reason);
     for (const QString &plugin : run.silencedPlugins)

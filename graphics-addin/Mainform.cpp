@@ -492,8 +492,12 @@ void TMainForm1::BitBtn1Click()
     const conversion::PmsRun run = conversion::convertToPms(
         Susie, rows, {TempDir, PmsDir, PmssPath}, [this](int i) { ProgressBar1->setValue(i); },
         [this](process::Running &saver, const QString &caption) { return waitForSaver(saver, caption, this); });
-    header::writeLines(PmsDir + QStringLiteral("PIXA.hed"), run.linkerHeader);
-    history::append(AppDir, QStringList{heading} + run.history);
+    // A run that made nothing leaves the linker header and the history of
+    // the last one that did.
+    if (!run.linkerHeader.isEmpty()) {
+        header::writeLines(PmsDir + QStringLiteral("PIXA.hed"), run.linkerHeader);
+        history::append(AppDir, QStringList{heading} + run.history);
+    }
     if (run.skipped.isEmpty())
         ui::message(this, QStringLiteral("情報"), conversion::pmsRunMessage(run), ui::Buttons::Ok,
                     ui::Icon::Information);

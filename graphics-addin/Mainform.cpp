@@ -14,11 +14,11 @@
 #include "HistoryFile.h"
 #include "LinkerRun.h"
 #include "Registry.h"
-#include "SaverWait.h"
 #include "Seam.h"
 #include "SettingsFile.h"
 #include "SettingsPlace.h"
 #include "Susie.h"
+#include "ToolWait.h"
 #include "Viewform.h"
 
 #include <QCloseEvent>
@@ -491,7 +491,9 @@ void TMainForm1::BitBtn1Click()
     const QString heading = history::heading(QStringLiteral(" 下記ﾌｧｲﾙを変換しました。"));
     const conversion::PmsRun run = conversion::convertToPms(
         Susie, rows, {TempDir, PmsDir, PmssPath}, [this](int i) { ProgressBar1->setValue(i); },
-        [this](process::Running &saver, const QString &caption) { return waitForSaver(saver, caption, this); });
+        [this](process::Running &saver, const QString &caption) {
+            return waitForTool(saver, QStringLiteral("PMS保存プログラムの終了を待っています。\n%1").arg(caption), this);
+        });
     // A run that made nothing leaves the linker header and the history of
     // the last one that did.
     if (!run.linkerHeader.isEmpty()) {
@@ -522,7 +524,10 @@ void TMainForm1::BitBtn2Click()
     auto removeBaseHeader = qScopeGuard([&] { QFile::remove(baseHeader); });
     // The linker gets the linker header's name as it is on disk: here names
     // differ by letter case.
-    linker::run(LinkerPath, baseHeader, conversion::baseHeader(linkerHeader, PmsDir, AldFile), AldFile);
+    linker::run(LinkerPath, baseHeader, conversion::baseHeader(linkerHeader, PmsDir, AldFile), AldFile,
+                [this](process::Running &linker, const QString &archive) {
+                    return waitForLinker(linker, archive, this);
+                });
     // Only an archive that was made gets its link list: the list of an
     // archive that was not would disagree with the one on disk.
     header::writeLines(folders::changeExtension(AldFile, QStringLiteral(".txt")), cgLinkList);

@@ -81,8 +81,12 @@ bool link(const BuildRequest &request, const QStringList &linkerHeader, const QS
     try {
         header::writeLines(request.tempDir + kLinkerHeader, linkerHeader);
         linker::run(request.linkerPath, request.appDir + kBaseHeader, baseHeaderLines(request.tempDir, archive),
-                    archive);
+                    archive, request.waitForLinker);
         return true;
+    } catch (const linker::Stopped &stop) {
+        report.failures << stop.text();
+        report.stopped = true;
+        return false;
     } catch (const Error &error) {
         report.failures << error.text();
         return false;
@@ -119,7 +123,9 @@ BuildReport buildArchives(const BuildRequest &request)
     const Groups groups = copyIntoWorkFolder(request, report);
     if (hasFile(groups.midi) && link(request, groups.midi, request.maFile, QStringLiteral("MIDI_ALD"), report))
         report.made << request.maFile;
-    if (hasFile(groups.wave) && link(request, groups.wave, request.waFile, QStringLiteral("WAVE_ALD"), report))
+    if (hasFile(groups.wave) && report.stopped)
+        report.failures << QStringLiteral("中止したため、WAVE_ALDファイルは作成していません。");
+    else if (hasFile(groups.wave) && link(request, groups.wave, request.waFile, QStringLiteral("WAVE_ALD"), report))
         report.made << request.waFile;
     if (report.made.isEmpty())
         return report;

@@ -14,6 +14,7 @@
 #include "SettingsFile.h"
 #include "SettingsPlace.h"
 #include "TimeDisplay.h"
+#include "ToolWait.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
@@ -276,7 +277,10 @@ void TForm1::BitBtn2Click()
     applyArchiveName(Edit2, QStringLiteral("_MA"));
     applyArchiveName(Edit3, QStringLiteral("_WA"));
     const onka::BuildReport report =
-        onka::buildArchives({ListForm1->entries(), TempDir, AppDir, LinkerPath, MaFile, WaFile});
+        onka::buildArchives({ListForm1->entries(), TempDir, AppDir, LinkerPath, MaFile, WaFile,
+                             [this](process::Running &linker, const QString &archive) {
+                                 return waitForLinker(linker, archive, this);
+                             }});
     if (!report.failures.isEmpty())
         throw Error(onka::reportText(report));
     if (!report.leftOut.isEmpty())

@@ -3,7 +3,7 @@
 #include "FileAttributes.h"
 #include "Historyform.h"
 #include "PixaWindow.h"
-#include "SaverWait.h"
+#include "ToolWait.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -354,7 +354,7 @@ TEST_F(PixaBuild, APmsSaverThatDoesNotEndIsStoppedWithTheWaitWindowsButton)
     checkAll({"a.png", "b.png"});
     QString shown;
     seam->onModal([&](QDialog &form) {
-        auto &window = static_cast<SaverWaitWindow &>(form);
+        auto &window = static_cast<ToolWaitWindow &>(form);
         shown = window.Label1->text();
         EXPECT_EQ(window.Button1->text(), QStringLiteral("中止"));
         window.Button1->click();

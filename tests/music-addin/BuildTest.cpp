@@ -7,6 +7,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -147,6 +148,32 @@ TEST_F(BuildTest, AnEmptyFieldForFilesOfItsKindIsNamedAndTheOtherKindIsBuilt)
     ASSERT_EQ(seam->messages().size(), 1u);
     EXPECT_EQ(seam->messages()[0].text, "WAVE_ALDファイルが指定されていないため、作成していません。");
     EXPECT_TRUE(QFileInfo::exists(game + "/BGM_MA.ALD"));
+}
+
+TEST_F(BuildTest, ALinkerThatDoesNotEndIsStoppedFromTheWaitWindowAndEndsTheBuild)
+{
+    start(linker, game + "/BGM_MA.ALD", game + "/SE_WA.ALD");
+    testenv::writeFile(game + "/BGM_MA.ALD", "old");
+    form->ListForm1->append(file(music + "/a.mid"));
+    form->ListForm1->append(file(music + "/b.wav"));
+    qputenv("FAKE_TOOL_WAIT_FOR", (game + "/never").toUtf8());
+    QString shown;
+    seam->onModal([&](QDialog &window) {
+        shown = window.findChild<QLabel *>()->text();
+        window.reject(); // as closing the window does
+        return int(QDialog::Rejected);
+    });
+    form->BitBtn2->click();
+    qunsetenv("FAKE_TOOL_WAIT_FOR");
+
+    EXPECT_EQ(shown, "リンカの終了を待っています。\n" + game + "/BGM_MA.ALD");
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_EQ(seam->messages()[0].text,
+              "リンカを中止しました。ALDファイル \"" + game + "/BGM_MA.ALD\" は作成されていません。\n"
+              "中止したため、WAVE_ALDファイルは作成していません。");
+    EXPECT_FALSE(QFileInfo::exists(log)); // ended before it wrote anything, and no second run
+    EXPECT_EQ(testenv::readFile(game + "/BGM_MA.ALD"), "old");
+    EXPECT_FALSE(QFileInfo::exists(appDir + "History.txt"));
 }
 
 TEST_F(BuildTest, OnlyWaveFilesGiveOneRunAndATwoLineEntryAppendedToTheHistory)

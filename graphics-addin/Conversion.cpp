@@ -175,13 +175,20 @@ PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &plac
         progress(i);
     }
     run.silencedPlugins = susie.endRun();
+    run.droppedPlugins = susie.takeDropped();
     return run;
+}
+
+QString droppedPluginsText(const QStringList &plugins)
+{
+    return QStringLiteral("次のプラグインはファイルの判定中に異常終了したため、以後使いません。\n") + plugins.join(u'\n');
 }
 
 QString pmsRunMessage(const PmsRun &run)
 {
+    const QString dropped = run.droppedPlugins.isEmpty() ? QString() : u'\n' + droppedPluginsText(run.droppedPlugins);
     if (run.skipped.isEmpty())
-        return QStringLiteral("PMSファイルを作成しました。");
+        return QStringLiteral("PMSファイルを作成しました。") + dropped;
     QString text = run.linkerHeader.isEmpty()
                        ? QStringLiteral("PMSファイルは作成できませんでした。次のファイルを変換できませんでした。")
                        : QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。");
@@ -189,7 +196,7 @@ QString pmsRunMessage(const PmsRun &run)
         text += QStringLiteral("\n%1: %2").arg(s.caption, s.reason);
     for (const QString &plugin : run.silencedPlugins)
         text += QStringLiteral("\nプラグイン \"%1\" は応答しなくなったため、以後の画像には使いませんでした。").arg(plugin);
-    return text;
+    return text + dropped;
 }
 
 } // namespace conversion

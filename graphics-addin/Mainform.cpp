@@ -348,6 +348,7 @@ void TMainForm1::CheckListBox1ClickCheck(QListWidgetItem *item)
         addRow({item->text(), 0, 0, QString(), path});
     else
         removeRows(path);
+    warnOfDroppedPlugins();
 }
 
 void TMainForm1::CheckListBox1DblClick()
@@ -374,6 +375,7 @@ void TMainForm1::CheckListBox1DblClick()
     default:
         break;
     }
+    warnOfDroppedPlugins();
 }
 
 void TMainForm1::CheckListBox2ClickCheck(QListWidgetItem *item)
@@ -395,6 +397,14 @@ void TMainForm1::CheckListBox2DblClick()
     Bitmap scratch;
     Susie.ExtractPicture(ArcFile, member.FileName, member.Position, member.Size, scratch);
     preview(scratch, nullptr);
+    warnOfDroppedPlugins();
+}
+
+void TMainForm1::warnOfDroppedPlugins()
+{
+    if (const QStringList dropped = Susie.takeDropped(); !dropped.isEmpty())
+        ui::message(this, QStringLiteral("警告"), conversion::droppedPluginsText(dropped), ui::Buttons::Ok,
+                    ui::Icon::Warning);
 }
 
 void TMainForm1::preview(const Bitmap &bitmap, const QString *caption)
@@ -500,7 +510,7 @@ void TMainForm1::BitBtn1Click()
         header::writeLines(PmsDir + QStringLiteral("PIXA.hed"), run.linkerHeader);
         history::append(AppDir, QStringList{heading} + run.history);
     }
-    if (run.skipped.isEmpty())
+    if (run.skipped.isEmpty() && run.droppedPlugins.isEmpty())
         ui::message(this, QStringLiteral("情報"), conversion::pmsRunMessage(run), ui::Buttons::Ok,
                     ui::Icon::Information);
     else

@@ -92,6 +92,8 @@ private:
     void removeRows(const QString &fullPath);
     void setCheckedQuietly(QListWidgetItem *item, bool checked);
     void preview(const Bitmap &bitmap, const QString *caption);
+    // Names, once, the plug-ins that the host stopped asking.
+    void warnOfDroppedPlugins();
     void updateButtons();
 
     CSusie &Susie;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <optional>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcPlugins, "pixa.plugins", QtWarningMsg)
 
@@ -159,10 +160,23 @@ int CSusie::isSupported(int plugin, const QByteArray &name, const char *bytes, s
                    .intAt(0));
 }
 
+bool CSusie::takes(int plugin, const std::function<int()> &isSupported)
+{
+    try {
+        return isSupported() != 0;
+    } catch (const PluginError &error) {
+        if (error.kind != PluginError::Kind::Crashed)
+            throw;
+        m_dropped << plugin;
+        m_droppedUnnamed << QFileInfo(Plugins.value(plugin)).fileName();
+        return false;
+    }
+}
+
 int CSusie::firstAccepting(const QString &path)
 {
     for (int plugin = 0; plugin < PluginCount; ++plugin)
-        if (asked(plugin) && isSupported(plugin, path) != 0)
+        if (asked(plugin) && takes(plugin, [&] { return isSupported(plugin, path); }))
             return plugin;
     return -1;
 }
@@ -401,7 +415,7 @@ void CSusie::ExtractPicture(const QString &archive, const QString &fileName, int
     const QByteArray name = cp932::encode(fileName);
     // Every accepting plug-in decodes; the last one's picture stands.
     for (int decoder = 0; decoder < PluginCount; ++decoder)
-        if (asked(decoder) && isSupported(decoder, name, bytes.data(), bytes.size()) != 0)
+        if (asked(decoder) && takes(decoder, [&] { return isSupported(decoder, name, bytes.data(), bytes.size()); }))
             getPictureFromMemory(decoder, name, bytes, bitmap);
 }
 
@@ -415,6 +429,13 @@ void CSusie::UnloadPlugins()
     Plugins.clear();
     PluginCount = 0;
     m_formats.clear();
+    m_dropped.clear();
+    m_droppedUnnamed.clear();
+}
+
+QStringList CSusie::takeDropped()
+{
+    return std::exchange(m_droppedUnnamed, {});
 }
 
 void CSusie::beginRun()

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // One archive member as the last listing reported it.
@@ -67,6 +68,12 @@ public:
     void beginRun();
     QStringList endRun();
 
+    // A plug-in that crashes when asked whether it takes a file would fail
+    // every file after it: it is asked nothing more while PIXA runs, and the
+    // plug-ins after it are asked in its place. Each such plug-in is named
+    // once, by the first takeDropped() after it was dropped.
+    QStringList takeDropped();
+
     PluginHelper &helper() { return m_helper; }
 
 private:
@@ -88,11 +95,19 @@ private:
     bool askFormatsAtStart(int plugin, const QElapsedTimer &clock);
     void noteStartFailure(const QString &path, bool hung, bool loading);
 
-    bool asked(int plugin) const { return !m_inRun || !m_silenced.contains(plugin); }
+    bool asked(int plugin) const
+    {
+        return !m_dropped.contains(plugin) && (!m_inRun || !m_silenced.contains(plugin));
+    }
+    // Whether the plug-in takes the file; false, and the plug-in dropped,
+    // when it crashes on the question.
+    bool takes(int plugin, const std::function<int()> &isSupported);
 
     PluginHelper m_helper;
     bool m_inRun = false;
     QList<int> m_silenced;
+    QList<int> m_dropped;
+    QStringList m_droppedUnnamed;
     std::vector<QList<pluginprotocol::FormatAnswer>> m_formats; // per loaded plug-in
     QStringList m_startFailures;
 };

@@ -2,11 +2,11 @@
 
 #include "AtomicFile.h"
 #include "Bmp.h"
-#include "Codec.h"
 #include "Error.h"
 #include "FileAttributes.h"
 #include "Folders.h"
 #include "HeaderText.h"
+#include "HistoryFile.h"
 #include "Process.h"
 #include "Susie.h"
 
@@ -131,7 +131,7 @@ PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &plac
             run.skipped.append({row.caption, QStringLiteral("中止したため変換していません")});
             continue;
         }
-        if (!cp932::canEncode(row.caption)) {
+        if (!headertext::canHold(row.caption)) {
             run.skipped.append({row.caption, headertext::nameRefused()});
             progress(i);
             continue;
@@ -170,7 +170,7 @@ PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &plac
             run.skipped.append({row.caption, *notMoved});
         } else {
             run.linkerHeader << QStringLiteral("1,") + pms;
-            run.history << u'\t' + row.caption + QStringLiteral("->") + pms;
+            run.history << u'\t' + history::printable(row.caption) + QStringLiteral("->") + pms;
         }
         progress(i);
     }
@@ -193,7 +193,7 @@ QString pmsRunMessage(const PmsRun &run)
                        ? QStringLiteral("PMSファイルは作成できませんでした。次のファイルを変換できませんでした。")
                        : QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。");
     for (const Skipped &s : run.skipped)
-        text += QStringLiteral("\n%1: %2").arg(s.caption, s.reason);
+        text += QStringLiteral("\n%1: %2").arg(history::printable(s.caption), s.reason);
     for (const QString &plugin : run.silencedPlugins)
         text += QStringLiteral("\nプラグイン \"%1\" は応答しなくなったため、以後の画像には使いませんでした。").arg(plugin);
     return text + dropped;

@@ -159,6 +159,31 @@ TEST_F(PixaOpenTools, MemberNamesThatLeadOutOfTheWorkFolderWriteOnlyInsideIt)
     EXPECT_TRUE(QDir(tempDir).entryList(QDir::Files).isEmpty());
 }
 
+// Member names as a plug-in may hand them over: with control characters,
+// which the history shows escaped, and with bytes that are no character of
+// code page 932, which no header can name.
+TEST_F(PixaOpenTools, MemberNamesWithControlsAreEscapedInTheHistoryAndThoseWithNoCharactersLeftOut)
+{
+    QFile::link(pluginfolder::test(QStringLiteral("climbing-names")), appDir + "climbing-names.spi");
+    const QByteArray members[] = {"tab\tand\x1b.png", "bad\x81.png", "ok.png"};
+    QByteArray archive = "CLIMBARC\n";
+    for (const QByteArray &member : members)
+        archive += member + '\n';
+    testenv::writeFile(pictures + "members.climb", archive);
+    open();
+    main->FilterComboBox1->setCurrentIndex(1); // every file
+    doubleClick(main->CheckListBox1, QStringLiteral("members.climb"));
+    for (const QByteArray &member : members)
+        check(main->CheckListBox2, cp932::decode(member));
+    main->BitBtn1->click();
+
+    EXPECT_EQ(lastMessage(), QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。\n"
+                                            "bad\\x81.png: 名前に Shift-JIS (コードページ 932) で書けない文字があります"));
+    EXPECT_EQ(header::readLines(pmsDir + "PIXA.hed"), QStringList({"1,tab_and_.pms", "1,ok.pms"}));
+    const QStringList history = history::read(appDir)->split("\r\n");
+    EXPECT_EQ(history.mid(1), QStringList({"\ttab\\x09and\\x1B.png->tab_and_.pms", "\tok.png->ok.pms", ""}));
+}
+
 TEST_F(PixaOpenTools, ALinkerThatFailsIsToldInItsOwnWordsAndNothingIsClaimed)
 {
     picture(QStringLiteral("a.png"));

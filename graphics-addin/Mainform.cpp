@@ -343,6 +343,8 @@ void TMainForm1::CheckListBox1ClickCheck(QListWidgetItem *item)
     const int result = Susie.OpenPicture(path, scratch);
     if (result == 1 && checked) // an archive: its members go onto the list, not the archive
         return;
+    if (checked && scratch.isEmpty() && refusedAsEmpty(item->text()))
+        return;
     undo.dismiss();
     if (checked)
         addRow({item->text(), 0, 0, QString(), path});
@@ -386,6 +388,18 @@ void TMainForm1::CheckListBox2ClickCheck(QListWidgetItem *item)
         addRow({item->text(), member.Size, member.Position, ArcFile, item->text()});
     else
         removeRows(item->text());
+}
+
+bool TMainForm1::refusedAsEmpty(const QString &caption)
+{
+    const QString plugin = Susie.emptyAnswerFrom();
+    if (plugin.isEmpty())
+        return false;
+    ui::message(this, QStringLiteral("警告"),
+                QStringLiteral("プラグイン \"%1\" は \"%2\" を読めると答えましたが、画像を返しませんでした。リストに加えません。")
+                    .arg(plugin, history::printable(caption)),
+                ui::Buttons::Ok, ui::Icon::Warning);
+    return true;
 }
 
 void TMainForm1::CheckListBox2DblClick()

@@ -310,8 +310,10 @@ bool CSusie::drawAnswer(int plugin, const QString &file, const Incoming &answer,
 {
     const Block &info = answer.blockAt(0), &bits = answer.blockAt(1);
     const bool refusedByHelper = answer.intAt(1) != 0;
-    if (!refusedByHelper && info.size() == 0 && bits.size() == 0)
-        return false; // the plug-in handed nothing back
+    if (!refusedByHelper && info.size() == 0 && bits.size() == 0) {
+        m_emptyAnswerFrom = QFileInfo(Plugins.value(plugin)).fileName();
+        return false;
+    }
     std::optional<DibLayout> layout;
     if (!refusedByHelper && info.size() <= kMaxDibInfoBytes)
         layout = dibLayout(info.data(), info.size());
@@ -356,6 +358,7 @@ bool CSusie::getPictureFromMemory(int plugin, const QByteArray &name, const Bloc
 
 int CSusie::OpenPicture(const QString &path, Bitmap &bitmap)
 {
+    m_emptyAnswerFrom.clear();
     const QFileInfo file(path);
     if (!file.exists() || file.isDir())
         return 2;
@@ -398,6 +401,7 @@ int CSusie::ListArchive(const QString &path)
 void CSusie::ExtractPicture(const QString &archive, const QString &fileName, int position, int size,
                             Bitmap &bitmap)
 {
+    m_emptyAnswerFrom.clear();
     firstBytes(archive, 0);
     const int plugin = firstAccepting(archive);
     if (plugin < 0)

@@ -58,6 +58,9 @@ public:
     QString BuildFilter();
     // 0: the picture is in the bitmap; 1: an archive; 2: missing or unreadable.
     int OpenPicture(const QString &path, Bitmap &bitmap);
+    // The plug-in that, in the last OpenPicture or ExtractPicture, took the
+    // picture and answered success with nothing to draw; "" when none did.
+    QString emptyAnswerFrom() const { return m_emptyAnswerFrom; }
     int ListArchive(const QString &path);
     void ExtractPicture(const QString &archive, const QString &fileName, int position, int size,
                         Bitmap &bitmap);
@@ -110,4 +113,5 @@ private:
     QStringList m_droppedUnnamed;
     std::vector<QList<pluginprotocol::FormatAnswer>> m_formats; // per loaded plug-in
     QStringList m_startFailures;
+    QString m_emptyAnswerFrom;
 };

@@ -156,6 +156,23 @@ TEST_F(PixaWindow, APluginThatCrashesWhenAskedIsDroppedOnceAndTheOthersRead)
     EXPECT_EQ(susie->helper().starts(), helpers); // never asked again
 }
 
+// A plug-in that takes a picture and answers success with nothing to draw:
+// the tick is refused at once, naming the plug-in, rather than the row
+// failing at conversion.
+TEST_F(PixaWindow, APictureAPluginAnswersWithNothingIsRefusedWhenTicked)
+{
+    QFile::link(pluginfolder::test(QStringLiteral("accept-all")), appDir + QStringLiteral("accept-all.spi"));
+    picture(QStringLiteral("a.png"));
+    open();
+    ASSERT_EQ(susie->Plugins.first(), appDir + "accept-all.spi");
+    check(main->CheckListBox1, "a.png");
+    EXPECT_TRUE(captions().isEmpty());
+    EXPECT_EQ(item(main->CheckListBox1, "a.png")->checkState(), Qt::Unchecked);
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_EQ(seam->messages()[0].text, QStringLiteral("プラグイン \"accept-all.spi\" は \"a.png\" を読めると答えましたが、"
+                                                       "画像を返しませんでした。リストに加えません。"));
+}
+
 // Installed, PIXA keeps its settings and history in the user's settings
 // folder and still finds the plug-ins beside its program.
 TEST_F(PixaWindow, InstalledItKeepsItsFilesInTheUsersFolderAndThePluginsInItsOwn)

@@ -3,6 +3,8 @@
 #include "Codec.h"
 #include "Error.h"
 
+#include <QList>
+
 #include <algorithm>
 
 namespace headertext {

@@ -9,6 +9,7 @@
 #include "HistoryFile.h"
 #include "Process.h"
 #include "Susie.h"
+#include "ToolOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,12 +92,14 @@ QString unreadable(const Row &row)
 }
 
 // Moves a finished saver's PMS file into the PMS folder, perhaps on another
-// file system, without touching a file of its name there; why not, or
-// nothing when it is there.
-std::optional<QString> moveIntoPmsFolder(const QString &madePms, const QString &target)
+// file system, without touching a file of its name there; why not (the
+// saver's own words when it made none), or nothing when it is there.
+std::optional<QString> moveIntoPmsFolder(process::Running &saver, const QString &madePms, const QString &target)
 {
-    if (!QFileInfo(madePms).isFile())
-        return QStringLiteral("PMSファイルができませんでした");
+    if (!QFileInfo(madePms).isFile()) {
+        const QString said = tooloutput::decodeText(saver.takeStandardError()).trimmed();
+        return said.isEmpty() ? QStringLiteral("PMSファイルができませんでした") : said;
+    }
     try {
         if (!atomicfile::moveWithoutReplacing(madePms, target))
             return QStringLiteral("%1 が既にあります").arg(target);
@@ -161,7 +164,7 @@ PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &plac
         process::Running saver(places.pmssPath, workFile);
         stopped = saver.started() && !waitForSaver(saver, row.caption);
         const std::optional<QString> notMoved = stopped ? QStringLiteral("PMS保存プログラムを中止しました")
-                                                        : moveIntoPmsFolder(madePms, target);
+                                                        : moveIntoPmsFolder(saver, madePms, target);
         QFile::remove(workFile);
         QFile::remove(madePms);
         if (!saver.started())

@@ -154,6 +154,24 @@ TEST_F(PixaBuild, RowsWithoutAPmsFileAreNamedAndLeftOut)
     EXPECT_TRUE(testenv::readFile(pmsDir + "a.pms").contains("a.bmp"));
 }
 
+// A saver that makes no PMS file is told in its own words (code page 932, as
+// the kit writes them).
+TEST_F(PixaBuild, ASaverThatMakesNoPmsFileIsToldInItsOwnWords)
+{
+    picture(QStringLiteral("a.png"));
+    SettingsFile(appDir).writeText("PIXA", "PMS_DIR", pmsDir);
+    const QString words = appDir + "words.txt";
+    testenv::writeFile(words, cp932::encode("PMSS: 画像 \"a.bmp\" は大きすぎます\r\n"));
+    qputenv("FAKE_TOOL_STDERR", words.toUtf8());
+    qunsetenv("FAKE_TOOL_EXT");
+    open();
+    check(main->CheckListBox1, "a.png");
+    main->BitBtn1->click();
+    qunsetenv("FAKE_TOOL_STDERR");
+    EXPECT_EQ(lastMessage(), QStringLiteral("PMSファイルは作成できませんでした。次のファイルを変換できませんでした。\n"
+                                            "a.png: PMSS: 画像 \"a.bmp\" は大きすぎます"));
+}
+
 // Archive members that a hostile plug-in lies about, hands over in a block
 // it can cut, or crashes on: each is named and left out, the others convert.
 TEST_F(PixaBuild, APluginThatFailsOnARowCostsThatRowOnly)

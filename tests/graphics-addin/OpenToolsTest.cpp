@@ -184,6 +184,26 @@ TEST_F(PixaOpenTools, MemberNamesWithControlsAreEscapedInTheHistoryAndThoseWithN
     EXPECT_EQ(history.mid(1), QStringList({"\ttab\\x09and\\x1B.png->tab_and_.pms", "\tok.png->ok.pms", ""}));
 }
 
+// The largest picture the host takes goes through the Qt plug-in, the work
+// file and the suite's PMS saver, and reads back.
+TEST_F(PixaOpenTools, A16384By16384PngConvertsToPms)
+{
+    QImage big(16384, 16384, QImage::Format_RGB32);
+    big.fill(QColor(0x20, 0x40, 0x60));
+    for (int x = 0; x < big.width(); x += 7)
+        big.setPixel(x, x, qRgb(0xF8, 0xFC, 0xF8));
+    ASSERT_TRUE(big.save(pictures + "big.png", "png", 100));
+    open();
+    check(main->CheckListBox1, "big.png");
+    main->BitBtn1->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("PMSファイルを作成しました。"));
+    Bitmap back;
+    ASSERT_EQ(susie->OpenPicture(pmsDir + "big.pms", back), 0);
+    EXPECT_EQ(back.image.size(), QSize(16384, 16384));
+    EXPECT_EQ(back.image.pixel(7000, 7000), qRgb(0xF8, 0xFC, 0xF8));
+    EXPECT_EQ(back.image.pixel(7001, 7000), through565(qRgb(0x20, 0x40, 0x60)));
+}
+
 TEST_F(PixaOpenTools, ALinkerThatFailsIsToldInItsOwnWordsAndNothingIsClaimed)
 {
     picture(QStringLiteral("a.png"));

@@ -114,8 +114,9 @@ void run(const QList<Step> &steps, const Tools &tools, ToolWatcher &watcher)
                                                            : runTool(toolOf(step, tools), tools.dirHed, watcher);
         if (succeeded(outcome))
             continue;
-        if (i + 1 < steps.size())
-            watcher.stepsLeftOut(step, outcome, steps.mid(i + 1));
+        // A stop is the user's own doing and says so already.
+        if (outcome.end != process::Outcome::End::Stopped && i + 1 < steps.size())
+            watcher.stepsLeftOut(step, steps.mid(i + 1));
         break;
     }
 }

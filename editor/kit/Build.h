@@ -52,9 +52,8 @@ public:
     // Output as it comes; an empty chunk is a quiet moment (process::OutputReceiver).
     virtual void toolOutput(const QByteArray &chunk) = 0;
     virtual void toolEnded(const process::Outcome &outcome) = 0;
-    // A step did not succeed, so the steps after it (never empty) were not
-    // run.
-    virtual void stepsLeftOut(Step failed, const process::Outcome &outcome, const QList<Step> &notRun) = 0;
+    // A step failed, so the steps after it (never empty) were not run.
+    virtual void stepsLeftOut(Step failed, const QList<Step> &notRun) = 0;
 };
 
 // A step succeeded when its tool ran and exited with status 0.

@@ -148,17 +148,14 @@ void KitOutputPane::toolEnded(const process::Outcome &outcome)
     refresh(true);
 }
 
-void KitOutputPane::stepsLeftOut(build::Step failed, const process::Outcome &outcome,
-                                 const QList<build::Step> &notRun)
+void KitOutputPane::stepsLeftOut(build::Step failed, const QList<build::Step> &notRun)
 {
     QStringList names;
     for (build::Step step : notRun)
         names << build::nameOf(step);
-    const QString why = outcome.end == process::Outcome::End::Stopped ? QStringLiteral("%1を中止したため")
-                                                                      : QStringLiteral("%1が失敗したため");
     queue({LineKind::Failure, {},
-           QStringLiteral("■ ") + why.arg(build::nameOf(failed))
-               + QStringLiteral("、後の手順 (%1) は行っていません").arg(names.join(QStringLiteral("、")))});
+           QStringLiteral("■ %1が失敗したため、後の手順 (%2) は行っていません")
+               .arg(build::nameOf(failed), names.join(QStringLiteral("、")))});
     refresh(true);
 }
 

@@ -39,8 +39,7 @@ public:
     void toolStarted(const QString &tool, const QString &argument, const QString &workingFolder) override;
     void toolOutput(const QByteArray &chunk) override;
     void toolEnded(const process::Outcome &outcome) override;
-    void stepsLeftOut(build::Step failed, const process::Outcome &outcome,
-                      const QList<build::Step> &notRun) override;
+    void stepsLeftOut(build::Step failed, const QList<build::Step> &notRun) override;
 
     // The link after (before) the line of the pane's caret, round the end;
     // selects its line and chooses it. False when the pane has no link.

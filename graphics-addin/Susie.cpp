@@ -35,6 +35,8 @@ constexpr int kMaxFormats = 1000;
 constexpr size_t kLargestFormats = 4 + size_t(kMaxFormats) * 2 * (8 + kPatternsBuffer);
 constexpr size_t kLargestListing = size_t(CSusie::kMaxMembers) * kRecordSize;
 constexpr size_t kLargestPicture = size_t(kMaxDibPixels) * 4;
+// How many times the plain time limit a plug-in gets to decode a picture.
+constexpr int kDecodingLimitFactor = 3;
 
 uint32_t littleEndian32(const char *p)
 {
@@ -311,7 +313,8 @@ bool CSusie::drawAnswer(int plugin, const QString &file, const Incoming &answer,
     const Block &info = answer.blockAt(0), &bits = answer.blockAt(1);
     const bool refusedByHelper = answer.intAt(1) != 0;
     if (!refusedByHelper && info.size() == 0 && bits.size() == 0) {
-        m_emptyAnswerFrom = QFileInfo(Plugins.value(plugin)).fileName();
+        if (answer.intAt(0) == SPI_SUCCESS)
+            m_emptyAnswerFrom = QFileInfo(Plugins.value(plugin)).fileName();
         return false;
     }
     std::optional<DibLayout> layout;
@@ -327,6 +330,16 @@ bool CSusie::drawAnswer(int plugin, const QString &file, const Incoming &answer,
     return bitmap::drawDib(bitmap, info.data(), info.size(), bits.data(), bits.size());
 }
 
+Incoming CSusie::decode(int plugin, const QString &file, const Outgoing &request)
+{
+    // Decoding takes as long as the picture is large (a 16384 x 16384 PNG
+    // takes seconds); a question about a file gets the plain limit.
+    const int limit = m_helper.timeoutMs();
+    auto restore = qScopeGuard([&] { m_helper.setTimeoutMs(limit); });
+    m_helper.setTimeoutMs(limit * kDecodingLimitFactor);
+    return call(plugin, file, request, kLargestPicture);
+}
+
 bool CSusie::getPictureFromFile(int plugin, const QString &path, Bitmap &bitmap)
 {
     auto request = [&](int offset) {
@@ -334,14 +347,14 @@ bool CSusie::getPictureFromFile(int plugin, const QString &path, Bitmap &bitmap)
     };
     Incoming answer;
     try {
-        answer = call(plugin, path, request(0), kLargestPicture);
+        answer = decode(plugin, path, request(0));
     } catch (const PluginError &error) {
         // A crash at the start of the file: some pictures carry a 128-byte
         // header of another program in front. A plug-in that hung is not
         // kept waiting for twice.
         if (error.kind != PluginError::Kind::Crashed)
             throw;
-        answer = call(plugin, path, request(128), kLargestPicture);
+        answer = decode(plugin, path, request(128));
     }
     return drawAnswer(plugin, path, answer, bitmap);
 }
@@ -349,10 +362,9 @@ bool CSusie::getPictureFromFile(int plugin, const QString &path, Bitmap &bitmap)
 bool CSusie::getPictureFromMemory(int plugin, const QByteArray &name, const Block &bytes, Bitmap &bitmap)
 {
     const QString file = cp932::decode(name);
-    const Incoming answer = call(plugin, file,
-                                 Outgoing().add(int64_t(Request::GetPictureMemory)).add(plugin).add(name)
-                                     .add(bytes.data(), bytes.size()),
-                                 kLargestPicture);
+    const Incoming answer = decode(plugin, file,
+                                   Outgoing().add(int64_t(Request::GetPictureMemory)).add(plugin).add(name)
+                                       .add(bytes.data(), bytes.size()));
     return drawAnswer(plugin, file, answer, bitmap);
 }
 

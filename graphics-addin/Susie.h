@@ -92,6 +92,8 @@ private:
     bool drawAnswer(int plugin, const QString &file, const pluginprotocol::Incoming &answer, Bitmap &bitmap);
     pluginprotocol::Incoming call(int plugin, const QString &file, const pluginprotocol::Outgoing &request,
                                   size_t largestBlock);
+    // A call that decodes a picture, with a longer time limit.
+    pluginprotocol::Incoming decode(int plugin, const QString &file, const pluginprotocol::Outgoing &request);
     PluginError refused(int plugin, const QString &file);
 
     bool loadAtStart(const QString &path, const QElapsedTimer &clock);

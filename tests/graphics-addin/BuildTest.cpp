@@ -6,6 +6,7 @@
 #include "ToolWait.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -414,10 +415,10 @@ bool inSmallDisk(const char *size)
     inner.setProcessEnvironment(environment);
     inner.setProcessChannelMode(QProcess::MergedChannels);
     inner.start(QStringLiteral("unshare"),
-                {"--user", "--map-root-user", "--mount", "sh", "-c",
-                 "mount -t tmpfs -o size=\"$1\" tmpfs \"$2\" && exec \"$3\" --gtest_filter=\"$4\"", "sh",
-                 QLatin1String(size), folder, QCoreApplication::applicationFilePath(),
-                 QStringLiteral("%1.%2").arg(test->test_suite_name(), test->name())});
+                QStringList{"--user", "--map-root-user", "--mount", "sh", "-c",
+                            "mount -t tmpfs -o size=\"$1\" tmpfs \"$2\" && exec \"$3\" --gtest_filter=\"$4\"",
+                            "sh", QLatin1String(size), folder, QCoreApplication::applicationFilePath(),
+                            QStringLiteral("%1.%2").arg(test->test_suite_name(), test->name())});
     EXPECT_TRUE(inner.waitForFinished(120000));
     const QByteArray said = inner.readAll();
     EXPECT_EQ(inner.exitStatus(), QProcess::NormalExit);
@@ -442,7 +443,7 @@ TEST_F(PixaBuild, APmsFolderThatFillsUpGetsOnlyWholeFilesAndSaysSo)
     checkAll({"a.png", "b.png", "c.png"});
     main->BitBtn1->click();
 
-    EXPECT_EQ(QDir(smallDisk).entryList(QDir::Files | QDir::Hidden), QStringList({"PIXA.hed", "a.pms"}));
+    EXPECT_EQ(QDir(smallDisk).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({"PIXA.hed", "a.pms"}));
     EXPECT_TRUE(wholeBmp(smallDisk + "a.pms"));
     EXPECT_EQ(linesOf(smallDisk + "PIXA.hed"), QStringList({"1,a.pms", ""}));
     QString expected = QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。");

@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QComboBox>
+#include <QDialog>
 #include <QDirIterator>
 #include <QPushButton>
 
@@ -188,19 +189,24 @@ TEST_F(PixaOpenTools, MemberNamesWithControlsAreEscapedInTheHistoryAndThoseWithN
 // file and the suite's PMS saver, and reads back.
 TEST_F(PixaOpenTools, A16384By16384PngConvertsToPms)
 {
-    QImage big(16384, 16384, QImage::Format_RGB32);
-    big.fill(QColor(0x20, 0x40, 0x60));
-    for (int x = 0; x < big.width(); x += 7)
-        big.setPixel(x, x, qRgb(0xF8, 0xFC, 0xF8));
-    ASSERT_TRUE(big.save(pictures + "big.png", "png", 100));
+    {
+        QImage big(16384, 16384, QImage::Format_RGB32);
+        big.fill(QColor(0x20, 0x40, 0x60));
+        for (int x = 0; x < big.width(); x += 7)
+            big.setPixel(x, x, qRgb(0xF8, 0xFC, 0xF8));
+        ASSERT_TRUE(big.save(pictures + "big.png", "png", 100));
+    }
     open();
     check(main->CheckListBox1, "big.png");
+    // The saver may take long enough for its wait window: it closes itself.
+    seam->onModal([](QDialog &window) { return window.exec(); });
     main->BitBtn1->click();
+    ASSERT_EQ(seam->messages().size(), 1u) << seam->messages()[0].text.toStdString();
     EXPECT_EQ(lastMessage(), QStringLiteral("PMSファイルを作成しました。"));
     Bitmap back;
     ASSERT_EQ(susie->OpenPicture(pmsDir + "big.pms", back), 0);
     EXPECT_EQ(back.image.size(), QSize(16384, 16384));
-    EXPECT_EQ(back.image.pixel(7000, 7000), qRgb(0xF8, 0xFC, 0xF8));
+    EXPECT_EQ(back.image.pixel(7000, 7000), through565(qRgb(0xF8, 0xFC, 0xF8)));
     EXPECT_EQ(back.image.pixel(7001, 7000), through565(qRgb(0x20, 0x40, 0x60)));
 }
 

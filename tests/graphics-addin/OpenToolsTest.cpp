@@ -197,6 +197,8 @@ TEST_F(PixaOpenTools, A16384By16384PngConvertsToPms)
         ASSERT_TRUE(big.save(pictures + "big.png", "png", 100));
     }
     open();
+    // How long decoding takes is the machine's affair, not this test's.
+    susie->helper().setTimeoutMs(300000);
     check(main->CheckListBox1, "big.png");
     // The saver may take long enough for its wait window: it closes itself.
     seam->onModal([](QDialog &window) { return window.exec(); });

@@ -52,4 +52,16 @@ std::optional<QString> read(const QString &appDir)
     return cp932::decode(atomicfile::readAll(path(appDir)));
 }
 
+QString printable(const QString &name)
+{
+    QString shown;
+    for (const QChar c : cp932::withBytesShown(name)) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            shown += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 } // namespace history

@@ -22,6 +22,11 @@ QString heading(const QString &text, const QDateTime &when = QDateTime::currentD
 // naming the file when it cannot be written.
 void append(const QString &appDir, const QStringList &lines);
 
+// A name as a line of the history or a message shows it: each control
+// character, and each byte that is no character, as \xNN, so that a name
+// never breaks a line or hides what it holds.
+QString printable(const QString &name);
+
 // The file's text; nullopt when there is no history yet.
 std::optional<QString> read(const QString &appDir);
 

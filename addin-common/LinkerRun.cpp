@@ -1,6 +1,5 @@
 #include "LinkerRun.h"
 
-#include "Error.h"
 #include "FileAttributes.h"
 #include "HeaderFile.h"
 #include "HeaderText.h"
@@ -64,7 +63,7 @@ Error failed(const process::Outcome &outcome, const QString &archive, const QByt
 } // namespace
 
 void run(const QString &linkerPath, const QString &baseHeaderPath, const QStringList &baseHeaderLines,
-         const QString &archive)
+         const QString &archive, const Wait &wait)
 {
     for (const QString &line : baseHeaderLines)
         headertext::require(QStringLiteral("ヘッダの行"), line);
@@ -73,7 +72,8 @@ void run(const QString &linkerPath, const QString &baseHeaderPath, const QString
     process::Running child(files::shortName(linkerPath), baseHeaderPath);
     if (!child.started())
         throw cannotStart(linkerPath);
-    child.waitForEnd(-1);
+    if (!wait(child, archive))
+        throw Stopped(QStringLiteral("リンカを中止しました。ALDファイル \"%1\" は作成されていません。").arg(archive));
     const process::Outcome outcome = child.outcome();
     const FileState after = FileState::of(archive);
     if (outcome.end != process::Outcome::End::Exited || outcome.exitCode != 0 || !after.exists || after == before)

@@ -152,6 +152,16 @@ void makeFolder(const QString &folder, mode_t mode)
         throw Error::cannotWrite(folder, ENOTDIR);
 }
 
+bool moveWithoutReplacing(const QString &from, const QString &target)
+{
+    const int error = posixfile::moveWithoutReplacing(native(from), native(target));
+    if (error == EEXIST)
+        return false;
+    if (error)
+        throw Error::cannotWrite(target, error);
+    return true;
+}
+
 void removeIfExists(const QString &path)
 {
     if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)

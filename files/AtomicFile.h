@@ -60,6 +60,12 @@ QStringList replaceTogether(const std::vector<Replacement> &files);
 // Creates the folder and its parents when missing.
 void makeFolder(const QString &folder, mode_t mode = 0755);
 
+// Moves a file into another folder, perhaps on another file system, without
+// replacing a file there: false, with nothing changed, when target exists.
+// Throws Error::cannotWrite naming target (a full disk among them); from
+// then stays, and nothing is left under target's name.
+bool moveWithoutReplacing(const QString &from, const QString &target);
+
 // Deletes the file; a missing file is passed over.
 void removeIfExists(const QString &path);
 

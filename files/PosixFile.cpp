@@ -1,10 +1,12 @@
 #include "PosixFile.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <sys/file.h>
+#include <vector>
 
 namespace posixfile {
 
@@ -25,6 +27,37 @@ int createTemporary(const std::string &target, std::string &temporary)
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
+    }
+}
+
+// Gives the file from the name to unless a file has that name: the kernel's
+// rename that never replaces, or a second link where a file system lacks it.
+int renameWithoutReplacing(const std::string &from, const std::string &to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+int copyWhole(int in, int out)
+{
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got == 0)
+            return 0;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (const int error = writeWhole(out, buffer.data(), std::size_t(got)))
+            return error;
     }
 }
 
@@ -140,6 +173,32 @@ int writeReplacement(const std::string &target, const char *bytes, std::size_t s
         return error;
     }
     flushFolder(target);
+    return 0;
+}
+
+int moveWithoutReplacing(const std::string &from, const std::string &to)
+{
+    const int moved = renameWithoutReplacing(from, to);
+    if (moved != EXDEV) {
+        if (moved == 0)
+            flushFolder(to);
+        return moved;
+    }
+    // Another file system: a file that is not whole never gets the name.
+    if (::access(to.c_str(), F_OK) == 0)
+        return EEXIST;
+    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.valid())
+        return errno;
+    std::string temporary;
+    if (const int error = writeCopy(to, [&](int out) { return copyWhole(in.get(), out); }, nullptr, temporary))
+        return error;
+    if (const int error = renameWithoutReplacing(temporary, to)) {
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    flushFolder(to);
+    ::unlink(from.c_str());
     return 0;
 }
 

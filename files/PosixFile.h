@@ -129,6 +129,14 @@ int writeCopy(const std::string &target, const std::function<int(int fd)> &write
 // failure, with no trace left behind, or 0.
 int writeReplacement(const std::string &target, const char *bytes, std::size_t size, const Ownership &ownership);
 
+// Moves the file from to the name to, never replacing a file there: to is
+// either absent or the whole file. Within one file system that is a rename;
+// across file systems the bytes are copied to a name beside to, flushed and
+// then given its name, and from is removed only after that. Returns EEXIST
+// when to exists, errno of another failure (from stays, nothing is left at
+// to), or 0.
+int moveWithoutReplacing(const std::string &from, const std::string &to);
+
 // The exclusive lock on a file that a replacement of it holds, with what the
 // file was when the lock was taken. A file created only to carry the lock
 // (mode newFileMode less the umask) is removed again at the end unless it

@@ -47,7 +47,7 @@ bool cutShort(ByteView file)
 
 namespace {
 
-constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 
 struct Header
 {
@@ -118,8 +118,8 @@ Header readHeader(ByteView file)
     } else if (infoSize >= 56 && h.bitCount == 32) {
         h.masks[3] = file.u32(kFileHeader + 52);
     }
-    // As large as readers of desktop pictures go (256 MiB of colours); the
-    // sides are the writer's to judge.
+    // As large as PIXA's plug-in host takes (16384 x 16384, 1 GiB of
+    // colours); the sides are the writer's to judge.
     const uint64_t rows = uint64_t(h.height < 0 ? -h.height : h.height);
     if (h.width <= 0 || rows == 0 || uint64_t(h.width) * rows > kMaxPixels)
         broken("BMP size out of range");

@@ -33,6 +33,9 @@ bool loadBmp(Bitmap &bitmap, const QByteArray &bytes)
     QBuffer device;
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
+    // Qt's readers stop at 256 MiB of pixels, below the largest picture the
+    // host takes.
+    QImageReader::setAllocationLimit(int(kMaxDibPixels * 4 / (1024 * 1024)));
     QImageReader reader(&device, "bmp");
     QImage image;
     if (!reader.read(&image))

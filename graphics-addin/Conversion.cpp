@@ -1,13 +1,15 @@
 #include "Conversion.h"
 
+#include "AtomicFile.h"
 #include "Bmp.h"
-#include "Codec.h"
 #include "Error.h"
 #include "FileAttributes.h"
 #include "Folders.h"
 #include "HeaderText.h"
+#include "HistoryFile.h"
 #include "Process.h"
 #include "Susie.h"
+#include "ToolOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,13 +91,22 @@ QString unreadable(const Row &row)
     return QStringLiteral("画像を読み込めません");
 }
 
-// Why a finished saver's PMS file is not in the PMS folder.
-QString notMoved(bool made, const QString &target)
+// Moves a finished saver's PMS file into the PMS folder, perhaps on another
+// file system, without touching a file of its name there; why not (the
+// saver's own words when it made none), or nothing when it is there.
+std::optional<QString> moveIntoPmsFolder(process::Running &saver, const QString &madePms, const QString &target)
 {
-    if (!made)
-        return QStringLiteral("PMSファイルができませんでした");
-    return QFileInfo::exists(target) ? QStringLiteral("%1 が既にあります").arg(target)
-                                     : QStringLiteral("%1 へ移動できません").arg(target);
+    if (!QFileInfo(madePms).isFile()) {
+        const QString said = tooloutput::decodeText(saver.takeStandardError()).trimmed();
+        return said.isEmpty() ? QStringLiteral("PMSファイルができませんでした") : said;
+    }
+    try {
+        if (!atomicfile::moveWithoutReplacing(madePms, target))
+            return QStringLiteral("%1 が既にあります").arg(target);
+    } catch (const Error &error) {
+        return error.text();
+    }
+    return std::nullopt;
 }
 
 Bitmap pictureOf(CSusie &susie, const Row &row)
@@ -123,7 +134,7 @@ PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &plac
             run.skipped.append({row.caption, QStringLiteral("中止したため変換していません")});
             continue;
         }
-        if (!cp932::canEncode(row.caption)) {
+        if (!headertext::canHold(row.caption)) {
             run.skipped.append({row.caption, headertext::nameRefused()});
             progress(i);
             continue;
@@ -152,35 +163,43 @@ PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &plac
         bitmap::saveBmp(bitmap, workFile);
         process::Running saver(places.pmssPath, workFile);
         stopped = saver.started() && !waitForSaver(saver, row.caption);
-        const bool made = !stopped && QFileInfo(madePms).isFile();
-        const bool moved = made && QFile::rename(madePms, target);
+        const std::optional<QString> notMoved = stopped ? QStringLiteral("PMS保存プログラムを中止しました")
+                                                        : moveIntoPmsFolder(saver, madePms, target);
         QFile::remove(workFile);
         QFile::remove(madePms);
         if (!saver.started())
             throw saverCannotStart(places.pmssPath);
-        if (moved) {
-            run.linkerHeader << QStringLiteral("1,") + pms;
-            run.history << u'\t' + row.caption + QStringLiteral("->") + pms;
+        if (notMoved) {
+            run.skipped.append({row.caption, *notMoved});
         } else {
-            run.skipped.append({row.caption, stopped ? QStringLiteral("PMS保存プログラムを中止しました")
-                                                     : notMoved(made, target)});
+            run.linkerHeader << QStringLiteral("1,") + pms;
+            run.history << u'\t' + history::printable(row.caption) + QStringLiteral("->") + pms;
         }
         progress(i);
     }
     run.silencedPlugins = susie.endRun();
+    run.droppedPlugins = susie.takeDropped();
     return run;
+}
+
+QString droppedPluginsText(const QStringList &plugins)
+{
+    return QStringLiteral("次のプラグインはファイルの判定中に異常終了したため、以後使いません。\n") + plugins.join(u'\n');
 }
 
 QString pmsRunMessage(const PmsRun &run)
 {
+    const QString dropped = run.droppedPlugins.isEmpty() ? QString() : u'\n' + droppedPluginsText(run.droppedPlugins);
     if (run.skipped.isEmpty())
-        return QStringLiteral("PMSファイルを作成しました。");
-    QString text = QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。");
+        return QStringLiteral("PMSファイルを作成しました。") + dropped;
+    QString text = run.linkerHeader.isEmpty()
+                       ? QStringLiteral("PMSファイルは作成できませんでした。次のファイルを変換できませんでした。")
+                       : QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。");
     for (const Skipped &s : run.skipped)
-        text += QStringLiteral("\n%1: %2").arg(s.caption, s.reason);
+        text += QStringLiteral("\n%1: %2").arg(history::printable(s.caption), s.reason);
     for (const QString &plugin : run.silencedPlugins)
         text += QStringLiteral("\nプラグイン \"%1\" は応答しなくなったため、以後の画像には使いませんでした。").arg(plugin);
-    return text;
+    return text + dropped;
 }
 
 } // namespace conversion

@@ -56,6 +56,7 @@ struct PmsRun
     QStringList history;      // TAB + caption + "->" + PMS name per converted row
     QList<Skipped> skipped;
     QStringList silencedPlugins; // hung during the run, not asked again
+    QStringList droppedPlugins;  // crashed when asked about a file, not asked again while PIXA runs
 };
 
 struct PmsPlaces
@@ -81,5 +82,9 @@ PmsRun convertToPms(CSusie &susie, const QList<Row> &rows, const PmsPlaces &plac
 
 // The closing message of a conversion.
 QString pmsRunMessage(const PmsRun &run);
+
+// Says that these plug-ins crashed when asked whether they take a file and
+// are not used any more.
+QString droppedPluginsText(const QStringList &plugins);
 
 } // namespace conversion

@@ -14,11 +14,11 @@
 #include "HistoryFile.h"
 #include "LinkerRun.h"
 #include "Registry.h"
-#include "SaverWait.h"
 #include "Seam.h"
 #include "SettingsFile.h"
 #include "SettingsPlace.h"
 #include "Susie.h"
+#include "ToolWait.h"
 #include "Viewform.h"
 
 #include <QCloseEvent>
@@ -343,11 +343,14 @@ void TMainForm1::CheckListBox1ClickCheck(QListWidgetItem *item)
     const int result = Susie.OpenPicture(path, scratch);
     if (result == 1 && checked) // an archive: its members go onto the list, not the archive
         return;
+    if (checked && scratch.isEmpty() && refusedAsEmpty(item->text()))
+        return;
     undo.dismiss();
     if (checked)
         addRow({item->text(), 0, 0, QString(), path});
     else
         removeRows(path);
+    warnOfDroppedPlugins();
 }
 
 void TMainForm1::CheckListBox1DblClick()
@@ -374,6 +377,7 @@ void TMainForm1::CheckListBox1DblClick()
     default:
         break;
     }
+    warnOfDroppedPlugins();
 }
 
 void TMainForm1::CheckListBox2ClickCheck(QListWidgetItem *item)
@@ -386,6 +390,18 @@ void TMainForm1::CheckListBox2ClickCheck(QListWidgetItem *item)
         removeRows(item->text());
 }
 
+bool TMainForm1::refusedAsEmpty(const QString &caption)
+{
+    const QString plugin = Susie.emptyAnswerFrom();
+    if (plugin.isEmpty())
+        return false;
+    ui::message(this, QStringLiteral("警告"),
+                QStringLiteral("プラグイン \"%1\" は \"%2\" を読めると答えましたが、画像を返しませんでした。リストに加えません。")
+                    .arg(plugin, history::printable(caption)),
+                ui::Buttons::Ok, ui::Icon::Warning);
+    return true;
+}
+
 void TMainForm1::CheckListBox2DblClick()
 {
     const int i = CheckListBox2->currentRow();
@@ -395,6 +411,14 @@ void TMainForm1::CheckListBox2DblClick()
     Bitmap scratch;
     Susie.ExtractPicture(ArcFile, member.FileName, member.Position, member.Size, scratch);
     preview(scratch, nullptr);
+    warnOfDroppedPlugins();
+}
+
+void TMainForm1::warnOfDroppedPlugins()
+{
+    if (const QStringList dropped = Susie.takeDropped(); !dropped.isEmpty())
+        ui::message(this, QStringLiteral("警告"), conversion::droppedPluginsText(dropped), ui::Buttons::Ok,
+                    ui::Icon::Warning);
 }
 
 void TMainForm1::preview(const Bitmap &bitmap, const QString *caption)
@@ -491,10 +515,16 @@ void TMainForm1::BitBtn1Click()
     const QString heading = history::heading(QStringLiteral(" 下記ﾌｧｲﾙを変換しました。"));
     const conversion::PmsRun run = conversion::convertToPms(
         Susie, rows, {TempDir, PmsDir, PmssPath}, [this](int i) { ProgressBar1->setValue(i); },
-        [this](process::Running &saver, const QString &caption) { return waitForSaver(saver, caption, this); });
-    header::writeLines(PmsDir + QStringLiteral("PIXA.hed"), run.linkerHeader);
-    history::append(AppDir, QStringList{heading} + run.history);
-    if (run.skipped.isEmpty())
+        [this](process::Running &saver, const QString &caption) {
+            return waitForTool(saver, QStringLiteral("PMS保存プログラムの終了を待っています。\n%1").arg(caption), this);
+        });
+    // A run that made nothing leaves the linker header and the history of
+    // the last one that did.
+    if (!run.linkerHeader.isEmpty()) {
+        header::writeLines(PmsDir + QStringLiteral("PIXA.hed"), run.linkerHeader);
+        history::append(AppDir, QStringList{heading} + run.history);
+    }
+    if (run.skipped.isEmpty() && run.droppedPlugins.isEmpty())
         ui::message(this, QStringLiteral("情報"), conversion::pmsRunMessage(run), ui::Buttons::Ok,
                     ui::Icon::Information);
     else
@@ -518,7 +548,10 @@ void TMainForm1::BitBtn2Click()
     auto removeBaseHeader = qScopeGuard([&] { QFile::remove(baseHeader); });
     // The linker gets the linker header's name as it is on disk: here names
     // differ by letter case.
-    linker::run(LinkerPath, baseHeader, conversion::baseHeader(linkerHeader, PmsDir, AldFile), AldFile);
+    linker::run(LinkerPath, baseHeader, conversion::baseHeader(linkerHeader, PmsDir, AldFile), AldFile,
+                [this](process::Running &linker, const QString &archive) {
+                    return waitForLinker(linker, archive, this);
+                });
     // Only an archive that was made gets its link list: the list of an
     // archive that was not would disagree with the one on disk.
     header::writeLines(folders::changeExtension(AldFile, QStringLiteral(".txt")), cgLinkList);

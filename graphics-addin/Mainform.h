@@ -92,6 +92,11 @@ private:
     void removeRows(const QString &fullPath);
     void setCheckedQuietly(QListWidgetItem *item, bool checked);
     void preview(const Bitmap &bitmap, const QString *caption);
+    // Names, once, the plug-ins that the host stopped asking.
+    void warnOfDroppedPlugins();
+    // A picture a plug-in took and answered success for with nothing to
+    // draw is no row of the list; true, and the user told, for such a one.
+    bool refusedAsEmpty(const QString &caption);
     void updateButtons();
 
     CSusie &Susie;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <optional>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcPlugins, "pixa.plugins", QtWarningMsg)
 
@@ -34,6 +35,8 @@ constexpr int kMaxFormats = 1000;
 constexpr size_t kLargestFormats = 4 + size_t(kMaxFormats) * 2 * (8 + kPatternsBuffer);
 constexpr size_t kLargestListing = size_t(CSusie::kMaxMembers) * kRecordSize;
 constexpr size_t kLargestPicture = size_t(kMaxDibPixels) * 4;
+// How many times the plain time limit a plug-in gets to decode a picture.
+constexpr int kDecodingLimitFactor = 3;
 
 uint32_t littleEndian32(const char *p)
 {
@@ -159,10 +162,23 @@ int CSusie::isSupported(int plugin, const QByteArray &name, const char *bytes, s
                    .intAt(0));
 }
 
+bool CSusie::takes(int plugin, const std::function<int()> &isSupported)
+{
+    try {
+        return isSupported() != 0;
+    } catch (const PluginError &error) {
+        if (error.kind != PluginError::Kind::Crashed)
+            throw;
+        m_dropped << plugin;
+        m_droppedUnnamed << QFileInfo(Plugins.value(plugin)).fileName();
+        return false;
+    }
+}
+
 int CSusie::firstAccepting(const QString &path)
 {
     for (int plugin = 0; plugin < PluginCount; ++plugin)
-        if (asked(plugin) && isSupported(plugin, path) != 0)
+        if (asked(plugin) && takes(plugin, [&] { return isSupported(plugin, path); }))
             return plugin;
     return -1;
 }
@@ -296,8 +312,11 @@ bool CSusie::drawAnswer(int plugin, const QString &file, const Incoming &answer,
 {
     const Block &info = answer.blockAt(0), &bits = answer.blockAt(1);
     const bool refusedByHelper = answer.intAt(1) != 0;
-    if (!refusedByHelper && info.size() == 0 && bits.size() == 0)
-        return false; // the plug-in handed nothing back
+    if (!refusedByHelper && info.size() == 0 && bits.size() == 0) {
+        if (answer.intAt(0) == SPI_SUCCESS)
+            m_emptyAnswerFrom = QFileInfo(Plugins.value(plugin)).fileName();
+        return false;
+    }
     std::optional<DibLayout> layout;
     if (!refusedByHelper && info.size() <= kMaxDibInfoBytes)
         layout = dibLayout(info.data(), info.size());
@@ -311,6 +330,16 @@ bool CSusie::drawAnswer(int plugin, const QString &file, const Incoming &answer,
     return bitmap::drawDib(bitmap, info.data(), info.size(), bits.data(), bits.size());
 }
 
+Incoming CSusie::decode(int plugin, const QString &file, const Outgoing &request)
+{
+    // Decoding takes as long as the picture is large (a 16384 x 16384 PNG
+    // takes seconds); a question about a file gets the plain limit.
+    const int limit = m_helper.timeoutMs();
+    auto restore = qScopeGuard([&] { m_helper.setTimeoutMs(limit); });
+    m_helper.setTimeoutMs(limit * kDecodingLimitFactor);
+    return call(plugin, file, request, kLargestPicture);
+}
+
 bool CSusie::getPictureFromFile(int plugin, const QString &path, Bitmap &bitmap)
 {
     auto request = [&](int offset) {
@@ -318,14 +347,14 @@ bool CSusie::getPictureFromFile(int plugin, const QString &path, Bitmap &bitmap)
     };
     Incoming answer;
     try {
-        answer = call(plugin, path, request(0), kLargestPicture);
+        answer = decode(plugin, path, request(0));
     } catch (const PluginError &error) {
         // A crash at the start of the file: some pictures carry a 128-byte
         // header of another program in front. A plug-in that hung is not
         // kept waiting for twice.
         if (error.kind != PluginError::Kind::Crashed)
             throw;
-        answer = call(plugin, path, request(128), kLargestPicture);
+        answer = decode(plugin, path, request(128));
     }
     return drawAnswer(plugin, path, answer, bitmap);
 }
@@ -333,15 +362,15 @@ bool CSusie::getPictureFromFile(int plugin, const QString &path, Bitmap &bitmap)
 bool CSusie::getPictureFromMemory(int plugin, const QByteArray &name, const Block &bytes, Bitmap &bitmap)
 {
     const QString file = cp932::decode(name);
-    const Incoming answer = call(plugin, file,
-                                 Outgoing().add(int64_t(Request::GetPictureMemory)).add(plugin).add(name)
-                                     .add(bytes.data(), bytes.size()),
-                                 kLargestPicture);
+    const Incoming answer = decode(plugin, file,
+                                   Outgoing().add(int64_t(Request::GetPictureMemory)).add(plugin).add(name)
+                                       .add(bytes.data(), bytes.size()));
     return drawAnswer(plugin, file, answer, bitmap);
 }
 
 int CSusie::OpenPicture(const QString &path, Bitmap &bitmap)
 {
+    m_emptyAnswerFrom.clear();
     const QFileInfo file(path);
     if (!file.exists() || file.isDir())
         return 2;
@@ -384,6 +413,7 @@ int CSusie::ListArchive(const QString &path)
 void CSusie::ExtractPicture(const QString &archive, const QString &fileName, int position, int size,
                             Bitmap &bitmap)
 {
+    m_emptyAnswerFrom.clear();
     firstBytes(archive, 0);
     const int plugin = firstAccepting(archive);
     if (plugin < 0)
@@ -401,7 +431,7 @@ void CSusie::ExtractPicture(const QString &archive, const QString &fileName, int
     const QByteArray name = cp932::encode(fileName);
     // Every accepting plug-in decodes; the last one's picture stands.
     for (int decoder = 0; decoder < PluginCount; ++decoder)
-        if (asked(decoder) && isSupported(decoder, name, bytes.data(), bytes.size()) != 0)
+        if (asked(decoder) && takes(decoder, [&] { return isSupported(decoder, name, bytes.data(), bytes.size()); }))
             getPictureFromMemory(decoder, name, bytes, bitmap);
 }
 
@@ -415,6 +445,13 @@ void CSusie::UnloadPlugins()
     Plugins.clear();
     PluginCount = 0;
     m_formats.clear();
+    m_dropped.clear();
+    m_droppedUnnamed.clear();
+}
+
+QStringList CSusie::takeDropped()
+{
+    return std::exchange(m_droppedUnnamed, {});
 }
 
 void CSusie::beginRun()

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // One archive member as the last listing reported it.
@@ -57,6 +58,9 @@ public:
     QString BuildFilter();
     // 0: the picture is in the bitmap; 1: an archive; 2: missing or unreadable.
     int OpenPicture(const QString &path, Bitmap &bitmap);
+    // The plug-in that, in the last OpenPicture or ExtractPicture, took the
+    // picture and answered success with nothing to draw; "" when none did.
+    QString emptyAnswerFrom() const { return m_emptyAnswerFrom; }
     int ListArchive(const QString &path);
     void ExtractPicture(const QString &archive, const QString &fileName, int position, int size,
                         Bitmap &bitmap);
@@ -66,6 +70,12 @@ public:
     // user ended is not asked again; endRun() names those plug-ins.
     void beginRun();
     QStringList endRun();
+
+    // A plug-in that crashes when asked whether it takes a file would fail
+    // every file after it: it is asked nothing more while PIXA runs, and the
+    // plug-ins after it are asked in its place. Each such plug-in is named
+    // once, by the first takeDropped() after it was dropped.
+    QStringList takeDropped();
 
     PluginHelper &helper() { return m_helper; }
 
@@ -82,17 +92,28 @@ private:
     bool drawAnswer(int plugin, const QString &file, const pluginprotocol::Incoming &answer, Bitmap &bitmap);
     pluginprotocol::Incoming call(int plugin, const QString &file, const pluginprotocol::Outgoing &request,
                                   size_t largestBlock);
+    // A call that decodes a picture, with a longer time limit.
+    pluginprotocol::Incoming decode(int plugin, const QString &file, const pluginprotocol::Outgoing &request);
     PluginError refused(int plugin, const QString &file);
 
     bool loadAtStart(const QString &path, const QElapsedTimer &clock);
     bool askFormatsAtStart(int plugin, const QElapsedTimer &clock);
     void noteStartFailure(const QString &path, bool hung, bool loading);
 
-    bool asked(int plugin) const { return !m_inRun || !m_silenced.contains(plugin); }
+    bool asked(int plugin) const
+    {
+        return !m_dropped.contains(plugin) && (!m_inRun || !m_silenced.contains(plugin));
+    }
+    // Whether the plug-in takes the file; false, and the plug-in dropped,
+    // when it crashes on the question.
+    bool takes(int plugin, const std::function<int()> &isSupported);
 
     PluginHelper m_helper;
     bool m_inRun = false;
     QList<int> m_silenced;
+    QList<int> m_dropped;
+    QStringList m_droppedUnnamed;
     std::vector<QList<pluginprotocol::FormatAnswer>> m_formats; // per loaded plug-in
     QStringList m_startFailures;
+    QString m_emptyAnswerFrom;
 };

@@ -72,13 +72,21 @@ bool hasFile(const QStringList &linkerHeader)
 
 // Links one group; true when the archive was made, else why not in report.
 bool link(const BuildRequest &request, const QStringList &linkerHeader, const QString &archive,
-          BuildReport &report)
+          const QString &label, BuildReport &report)
 {
+    if (archive.isEmpty()) {
+        report.failures << QStringLiteral("%1ファイルが指定されていないため、作成していません。").arg(label);
+        return false;
+    }
     try {
         header::writeLines(request.tempDir + kLinkerHeader, linkerHeader);
         linker::run(request.linkerPath, request.appDir + kBaseHeader, baseHeaderLines(request.tempDir, archive),
-                    archive);
+                    archive, request.waitForLinker);
         return true;
+    } catch (const linker::Stopped &stop) {
+        report.failures << stop.text();
+        report.stopped = true;
+        return false;
     } catch (const Error &error) {
         report.failures << error.text();
         return false;
@@ -113,13 +121,18 @@ BuildReport buildArchives(const BuildRequest &request)
         return report;
     requireHeaderPaths(request);
     const Groups groups = copyIntoWorkFolder(request, report);
-    QStringList built;
-    if (hasFile(groups.midi) && link(request, groups.midi, request.maFile, report))
-        built << u'\t' + request.maFile;
-    if (hasFile(groups.wave) && link(request, groups.wave, request.waFile, report))
-        built << u'\t' + request.waFile;
-    if (!built.isEmpty())
-        history::append(request.appDir, QStringList{history::heading(QStringLiteral(" 下記を作成しました。"))} + built);
+    if (hasFile(groups.midi) && link(request, groups.midi, request.maFile, QStringLiteral("MIDI_ALD"), report))
+        report.made << request.maFile;
+    if (hasFile(groups.wave) && report.stopped)
+        report.failures << QStringLiteral("中止したため、WAVE_ALDファイルは作成していません。");
+    else if (hasFile(groups.wave) && link(request, groups.wave, request.waFile, QStringLiteral("WAVE_ALD"), report))
+        report.made << request.waFile;
+    if (report.made.isEmpty())
+        return report;
+    QStringList entry{history::heading(QStringLiteral(" 下記を作成しました。"))};
+    for (const QString &archive : report.made)
+        entry << u'\t' + archive;
+    history::append(request.appDir, entry);
     return report;
 }
 
@@ -131,6 +144,11 @@ QString reportText(const BuildReport &report)
     for (const LeftOut &out : report.leftOut)
         lines << QStringLiteral("%1 のリンク番号 %2: %3").arg(out.archive).arg(out.link).arg(out.why);
     return lines.join(u'\n');
+}
+
+QString madeText(const BuildReport &report)
+{
+    return (QStringList{QStringLiteral("ALDファイルを作成しました。")} + report.made).join(u'\n');
 }
 
 } // namespace onka

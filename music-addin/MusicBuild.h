@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LinkerRun.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,7 @@ struct BuildRequest
     QString linkerPath;
     QString maFile;        // the music archive, for the MIDI files
     QString waFile;        // the wave archive, for the WAVE files
+    linker::Wait waitForLinker;
 };
 
 // The linker header of each group: "1," + file name per file, in selection
@@ -41,12 +44,15 @@ struct LeftOut
 
 struct BuildReport
 {
+    QStringList made;     // the archives linked, MIDI first
     QStringList failures; // what kept a group from being linked
+    bool stopped = false; // the user stopped a linker
     QList<LeftOut> leftOut;
 };
 
 // Copies, links the MIDI group and then the WAVE group, and appends the
-// history entry naming the archives that were linked. An empty selection does
+// history entry naming the archives that were linked. A linker the user
+// stopped ends the build: no group after it is linked. An empty selection does
 // nothing. A file whose name a header cannot hold, that has the name of an
 // earlier file (the earlier one is kept), or that cannot be copied is left
 // out. A work folder or archive path that a header cannot hold throws Error
@@ -55,5 +61,7 @@ BuildReport buildArchives(const BuildRequest &request);
 
 // The closing message: the failures, then which link numbers stay empty.
 QString reportText(const BuildReport &report);
+// The message of a build that went through: the archives it made.
+QString madeText(const BuildReport &report);
 
 } // namespace onka

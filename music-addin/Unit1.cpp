@@ -14,6 +14,7 @@
 #include "SettingsFile.h"
 #include "SettingsPlace.h"
 #include "TimeDisplay.h"
+#include "ToolWait.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
@@ -149,6 +150,7 @@ void TForm1::connectHandlers()
     connect(Button2, &QPushButton::clicked, this, ui::handler(this, &TForm1::Button2Click));
     connect(Button3, &QPushButton::clicked, this, ui::handler(this, &TForm1::Button3Click));
     connect(Edit2, &QLineEdit::textChanged, this, ui::handler(this, &TForm1::Edit2Change));
+    connect(Edit3, &QLineEdit::textChanged, this, ui::handler(this, &TForm1::Edit3Change));
 }
 
 void TForm1::FormCreate()
@@ -272,12 +274,19 @@ void TForm1::BitBtn1Click()
 
 void TForm1::BitBtn2Click()
 {
+    applyArchiveName(Edit2, QStringLiteral("_MA"));
+    applyArchiveName(Edit3, QStringLiteral("_WA"));
     const onka::BuildReport report =
-        onka::buildArchives({ListForm1->entries(), TempDir, AppDir, LinkerPath, MaFile, WaFile});
+        onka::buildArchives({ListForm1->entries(), TempDir, AppDir, LinkerPath, MaFile, WaFile,
+                             [this](process::Running &linker, const QString &archive) {
+                                 return waitForLinker(linker, archive, this);
+                             }});
     if (!report.failures.isEmpty())
         throw Error(onka::reportText(report));
     if (!report.leftOut.isEmpty())
         ui::message(this, QStringLiteral("警告"), onka::reportText(report), ui::Buttons::Ok, ui::Icon::Warning);
+    else if (!report.made.isEmpty())
+        ui::message(this, QStringLiteral("情報"), onka::madeText(report), ui::Buttons::Ok, ui::Icon::Information);
 }
 
 void TForm1::BitBtn3Click()
@@ -290,7 +299,7 @@ void TForm1::BitBtn4Click()
     ui::seam().showModal(*Abort1);
 }
 
-void TForm1::chooseArchive(QLineEdit *edit, const QString &filter, const QString &marker, QString &file)
+void TForm1::chooseArchive(QLineEdit *edit, const QString &filter, const QString &marker)
 {
     ui::FileRequest request;
     request.filter = filter;
@@ -300,21 +309,31 @@ void TForm1::chooseArchive(QLineEdit *edit, const QString &filter, const QString
     request.confirmOverwrite = false;
     if (const std::optional<QString> chosen = ui::seam().saveFile(this, request)) {
         edit->setText(*chosen);
-        const QString named = header::archiveName(*chosen, marker);
-        if (named != *chosen)
-            edit->setText(named);
+        applyArchiveName(edit, marker);
     }
-    file = edit->text();
+}
+
+void TForm1::applyArchiveName(QLineEdit *edit, const QString &marker)
+{
+    if (edit->text().isEmpty())
+        return;
+    // As the save dialog does, a name without an extension gets ".ALD" first.
+    QString typed = edit->text();
+    if (folders::extensionOf(typed).isEmpty())
+        typed += QStringLiteral(".ALD");
+    const QString named = header::archiveName(typed, marker);
+    if (named != edit->text())
+        edit->setText(named);
 }
 
 void TForm1::Button1Click()
 {
-    chooseArchive(Edit2, QStringLiteral("Music-ALD(??_MA.ALD) (*.ALD *.ald)"), QStringLiteral("_MA"), MaFile);
+    chooseArchive(Edit2, QStringLiteral("Music-ALD(??_MA.ALD) (*.ALD *.ald)"), QStringLiteral("_MA"));
 }
 
 void TForm1::Button2Click()
 {
-    chooseArchive(Edit3, QStringLiteral("WAVE-ALD(??_WA.ALD) (*.ALD *.ald)"), QStringLiteral("_WA"), WaFile);
+    chooseArchive(Edit3, QStringLiteral("WAVE-ALD(??_WA.ALD) (*.ALD *.ald)"), QStringLiteral("_WA"));
 }
 
 void TForm1::Button3Click()
@@ -322,9 +341,17 @@ void TForm1::Button3Click()
     Form3->showHistoryOf(AppDir);
 }
 
+// The fields are what the author sees, so they are what the build uses and
+// the settings keep.
 void TForm1::Edit2Change()
 {
+    MaFile = Edit2->text();
     BitBtn2->setEnabled(!Edit2->text().isEmpty() || !Edit3->text().isEmpty());
+}
+
+void TForm1::Edit3Change()
+{
+    WaFile = Edit3->text();
 }
 
 TForm1 *createForms()

@@ -50,6 +50,7 @@ public:
     void Button2Click();
     void Button3Click();
     void Edit2Change();
+    void Edit3Change();
 
     // The shown folder with one trailing separator.
     QString shownFolder() const;
@@ -80,7 +81,9 @@ protected:
 private:
     void buildControls();
     void connectHandlers();
-    void chooseArchive(QLineEdit *edit, const QString &filter, const QString &marker, QString &file);
+    void chooseArchive(QLineEdit *edit, const QString &filter, const QString &marker);
+    // A path typed into a field gets the archive's marker as a chosen one does.
+    static void applyArchiveName(QLineEdit *edit, const QString &marker);
     void setCheckedQuietly(QListWidgetItem *item, bool checked);
 
     bool m_settingChecks = false;

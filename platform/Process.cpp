@@ -91,6 +91,7 @@ Running::Running(const QString &program, const QString &argument, const QString 
         return;
     prepare(*m_child, path, argument, workingFolder);
     m_child->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    m_child->setChildProcessModifier([] { setpgid(0, 0); });
     m_child->start();
     m_started = m_child->waitForStarted(-1);
 }
@@ -120,8 +121,7 @@ bool Running::hasEnded() const
 
 void Running::stop()
 {
-    m_child->kill();
-    m_child->waitForFinished(-1);
+    stopGroup(*m_child);
 }
 
 Outcome Running::outcome() const

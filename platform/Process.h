@@ -49,9 +49,11 @@ Outcome runAndCollect(const QString &program, const QString &argument, const QSt
                       const OutputReceiver &receive, const StopCheck &stopWanted = {});
 
 // A program started as runAndWait starts it, for a caller that waits in its
-// own way: in slices, with a window that offers to stop it. Its standard
-// output goes to our terminal; its standard error is kept, so that the caller
-// can show the tool's own words when it failed.
+// own way: in slices, with a window that offers to stop it. It runs in a
+// process group of its own, so that stopping it ends what it started too
+// (a kit run through Wine). Its standard output goes to our terminal; its
+// standard error is kept, so that the caller can show the tool's own words
+// when it failed.
 class Running
 {
 public:
@@ -66,7 +68,8 @@ public:
     bool waitForEnd(int milliseconds);
     // True once the program has ended, as far as the served events tell.
     bool hasEnded() const;
-    // Ends the program at once and waits until it is gone.
+    // Ends the program's group (SIGTERM, and SIGKILL after a second) and
+    // waits until the program is gone.
     void stop();
     // How it ended; NotStarted while it runs.
     Outcome outcome() const;

@@ -87,17 +87,37 @@ process::Outcome runGame(const QString &decoder, const QString &dirHed, ToolWatc
     return runWaiting(decoder, gameFolder, QDir::currentPath(), watcher);
 }
 
+bool succeeded(const process::Outcome &outcome)
+{
+    return outcome.end == process::Outcome::End::Exited && outcome.exitCode == 0;
+}
+
+QString nameOf(Step step)
+{
+    switch (step) {
+    case Step::Compile: return QStringLiteral("コンパイル");
+    case Step::Link: return QStringLiteral("リンカ");
+    case Step::Run: return QStringLiteral("実行");
+    }
+    return {};
+}
+
 void run(const QList<Step> &steps, const Tools &tools, ToolWatcher &watcher)
 {
     if (!canRun(steps, tools))
         return;
     watcher.buildStarted();
     auto ended = qScopeGuard([&] { watcher.buildEnded(); });
-    for (Step step : steps) {
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const Step step = steps[i];
         const process::Outcome outcome = step == Step::Run ? runGame(tools.decoder, tools.dirHed, watcher)
                                                            : runTool(toolOf(step, tools), tools.dirHed, watcher);
-        if (outcome.end == process::Outcome::End::Stopped)
-            break;
+        if (succeeded(outcome))
+            continue;
+        // A stop is the user's own doing and says so already.
+        if (outcome.end != process::Outcome::End::Stopped && i + 1 < steps.size())
+            watcher.stepsLeftOut(step, steps.mid(i + 1));
+        break;
     }
 }
 

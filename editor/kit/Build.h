@@ -52,7 +52,15 @@ public:
     // Output as it comes; an empty chunk is a quiet moment (process::OutputReceiver).
     virtual void toolOutput(const QByteArray &chunk) = 0;
     virtual void toolEnded(const process::Outcome &outcome) = 0;
+    // A step failed, so the steps after it (never empty) were not run.
+    virtual void stepsLeftOut(Step failed, const QList<Step> &notRun) = 0;
 };
+
+// A step succeeded when its tool ran and exited with status 0.
+bool succeeded(const process::Outcome &outcome);
+
+// "コンパイル", "リンカ", "実行": the buttons' own names for the steps.
+QString nameOf(Step step);
 
 // Compiler and linker: the tool with DIR.HED as its one argument, in the
 // current working folder.
@@ -63,9 +71,11 @@ process::Outcome runTool(const QString &tool, const QString &dirHed, ToolWatcher
 // when DIR.HED cannot be read; the decoder then does not run.
 process::Outcome runGame(const QString &decoder, const QString &dirHed, ToolWatcher &watcher);
 
-// Runs the steps one after the other, each after the previous tool has ended,
-// whatever the tool did, unless the watcher stopped it. Does nothing when
-// canRun() is false.
+// Runs the steps one after the other, each after the previous tool has ended
+// with success: a tool that cannot start, crashes, exits with a non-zero
+// status or is stopped ends the build, so that a failed build never goes on
+// to link or run what an earlier build left. Does nothing when canRun() is
+// false.
 void run(const QList<Step> &steps, const Tools &tools, ToolWatcher &watcher);
 
 } // namespace build

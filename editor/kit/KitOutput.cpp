@@ -14,7 +14,7 @@ std::optional<PlaceInLine> placeIn(const QString &line)
         R"(^\s*(\S.*?)(?: line (\d+) column (\d+)|\((\d+)(?:,\s*(\d+))?\)|:(\d+)(?::(\d+))?):)"));
     static const QRegularExpression digitsOnly(QStringLiteral(R"(^\d+$)"));
     const QRegularExpressionMatch match = form.match(line);
-    if (!match.hasMatch() || digitsOnly.match(match.captured(1)).hasMatch())
+    if (!match.hasMatch())
         return std::nullopt;
     // Groups 2 and 3, 4 and 5, 6 and 7: line and column of each form.
     PlaceInLine found;
@@ -33,7 +33,8 @@ std::optional<PlaceInLine> placeIn(const QString &line)
         found.place.file = found.place.file.mid(said + 2).trimmed();
         found.start = int(match.capturedEnd(1) - found.place.file.size());
     }
-    if (found.place.file.isEmpty())
+    // A time of day ("12:30:45", "Gtk-WARNING **: 21:54:06.143") is no place.
+    if (found.place.file.isEmpty() || digitsOnly.match(found.place.file).hasMatch())
         return std::nullopt;
     found.length = int(match.capturedEnd(0) - 1 - found.start);
     return found;

@@ -148,6 +148,17 @@ void KitOutputPane::toolEnded(const process::Outcome &outcome)
     refresh(true);
 }
 
+void KitOutputPane::stepsLeftOut(build::Step failed, const QList<build::Step> &notRun)
+{
+    QStringList names;
+    for (build::Step step : notRun)
+        names << build::nameOf(step);
+    queue({LineKind::Failure, {},
+           QStringLiteral("■ %1が失敗したため、後の手順 (%2) は行っていません")
+               .arg(build::nameOf(failed), names.join(QStringLiteral("、")))});
+    refresh(true);
+}
+
 void KitOutputPane::queue(Pending line)
 {
     m_pending.push_back(std::move(line));
@@ -201,7 +212,7 @@ void KitOutputPane::appendLine(QTextCursor &cursor, const Pending &line)
         // Each tool's output is read in the encoding its own bytes show.
         if (line.kind == LineKind::Header)
             m_decoder = {};
-        plain.setForeground(colours.header);
+        plain.setForeground(line.kind == LineKind::Failure ? colours.error : colours.header);
         cursor.insertText(line.text, plain);
         return;
     }

@@ -39,6 +39,7 @@ public:
     void toolStarted(const QString &tool, const QString &argument, const QString &workingFolder) override;
     void toolOutput(const QByteArray &chunk) override;
     void toolEnded(const process::Outcome &outcome) override;
+    void stepsLeftOut(build::Step failed, const QList<build::Step> &notRun) override;
 
     // The link after (before) the line of the pane's caret, round the end;
     // selects its line and chooses it. False when the pane has no link.
@@ -66,7 +67,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    enum class LineKind { Output, Header, Footer };
+    // A build cut short says so in the error colour, the last line in sight.
+    enum class LineKind { Output, Header, Footer, Failure };
     struct Pending
     {
         LineKind kind;

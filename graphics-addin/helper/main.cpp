@@ -9,11 +9,14 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -221,6 +224,13 @@ int main(int argc, char **argv)
     if (argc != 2)
         return 2;
     const int socket = std::atoi(argv[1]);
+    // PIXA ends us by closing the socket, but a plug-in that never returns
+    // (from being unloaded, say) would keep us from reading it: we go when
+    // PIXA goes, also if it went before we got this far.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    pollfd peer{socket, POLLIN, 0};
+    if (::poll(&peer, 1, 0) == 1 && (peer.revents & (POLLHUP | POLLERR)))
+        return 0;
     // Pictures come one after another at similar sizes: keep freed memory
     // for the next one instead of handing it back and faulting it in again.
     ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kLargestPictureMiB = 16384 * 16384 * 4 / (1024 * 1024);
+
 struct Known
 {
     const char *reader;
@@ -126,6 +128,9 @@ int GetPicture(const char *buf, intptr_t len, unsigned int flag, void **pHBInfo,
     }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
+    // Qt's readers stop at 256 MiB of pixels; PIXA takes pictures up to
+    // 16384 x 16384 at 32 bits.
+    QImageReader::setAllocationLimit(kLargestPictureMiB);
     QImageReader reader(&buffer);
     if (!isKnownFormat(reader.format()))
         return SPI_UNKNOWN_FORMAT;

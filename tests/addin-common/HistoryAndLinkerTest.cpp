@@ -6,11 +6,17 @@
 #include "HistoryFile.h"
 #include "HistoryWindow.h"
 #include "LinkerRun.h"
+#include "Process.h"
 #include "ScriptedSeam.h"
 #include "TestEnvironment.h"
+#include "ToolWait.h"
 
 #include <QLocale>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(History, AppendsEntriesInCodePage932WithCrLf)
@@ -55,6 +61,11 @@ TEST(HistoryWindow, ShowsTheFileModallyAndNothingWithoutOne)
     EXPECT_EQ(shown, "一行目\n");
 }
 
+// The add-ins' own wait, with no window behind it.
+const linker::Wait waiting = [](process::Running &linker, const QString &archive) {
+    return waitForLinker(linker, archive, nullptr);
+};
+
 TEST(LinkerRun, WritesTheHeaderRunsTheLinkerOnItAndWaits)
 {
     const QString folder = testenv::freshFolder("link");
@@ -64,7 +75,7 @@ TEST(LinkerRun, WritesTheHeaderRunsTheLinkerOnItAndWaits)
     qputenv("FAKE_TOOL_LOG", log.toUtf8());
     qputenv("FAKE_TOOL_OUTPUT", archive.toUtf8());
     const QString baseHeader = folder + "/表 DIR.HED";
-    linker::run(linker, baseHeader, {"#NL", "x"}, archive);
+    linker::run(linker, baseHeader, {"#NL", "x"}, archive, waiting);
     qunsetenv("FAKE_TOOL_LOG");
     qunsetenv("FAKE_TOOL_OUTPUT");
     EXPECT_EQ(testenv::readFile(baseHeader), cp932::encode("#NL\r\nx\r\n"));
@@ -84,7 +95,7 @@ TEST(LinkerRun, ALinkerThatCannotStartIsNamedInTheError)
     };
     for (const auto &c : cases) {
         try {
-            linker::run(c.linker, folder + "/DIR.HED", {"#NL"}, folder + "/A_GA.ALD");
+            linker::run(c.linker, folder + "/DIR.HED", {"#NL"}, folder + "/A_GA.ALD", waiting);
             ADD_FAILURE() << "no error for " << c.linker.toStdString();
         } catch (const Error &error) {
             EXPECT_TRUE(error.text().startsWith(c.text)) << error.text().toStdString();
@@ -116,7 +127,7 @@ TEST(LinkerRun, AFailedLinkIsToldInTheLinkersOwnWords)
         qputenv("FAKE_TOOL_OUTPUT", c.writes ? archive.toUtf8() : QByteArray());
         QString told;
         try {
-            linker::run(linker, folder + "/DIR.HED", {"#NL", "x", "y", archive, "AUTO"}, archive);
+            linker::run(linker, folder + "/DIR.HED", {"#NL", "x", "y", archive, "AUTO"}, archive, waiting);
         } catch (const Error &error) {
             told = error.text();
         }
@@ -128,7 +139,7 @@ TEST(LinkerRun, AFailedLinkIsToldInTheLinkersOwnWords)
     qunsetenv("FAKE_TOOL_EXIT");
     qunsetenv("FAKE_TOOL_OUTPUT");
     testenv::writeFile(archive, "old");
-    EXPECT_THROW(linker::run(linker, folder + "/DIR.HED", {"#NL"}, archive), Error);
+    EXPECT_THROW(linker::run(linker, folder + "/DIR.HED", {"#NL"}, archive, waiting), Error);
     EXPECT_EQ(testenv::readFile(archive), "old");
 }
 
@@ -139,7 +150,8 @@ TEST(LinkerRun, APathTheHeaderCannotHoldIsRefusedBeforeAnythingIsWritten)
     const QString linker = faketool::installAt(folder + "/LINK.EXE");
     qputenv("FAKE_TOOL_LOG", log.toUtf8());
     try {
-        linker::run(linker, folder + "/DIR.HED", {"#NL", "x", "y", "/game/café_GA.ALD", "AUTO"}, "/game/café_GA.ALD");
+        linker::run(linker, folder + "/DIR.HED", {"#NL", "x", "y", "/game/café_GA.ALD", "AUTO"}, "/game/café_GA.ALD",
+                    waiting);
         ADD_FAILURE() << "no error";
     } catch (const Error &error) {
         EXPECT_TRUE(error.text().contains("\"/game/café_GA.ALD\"")) << error.text().toStdString();
@@ -147,4 +159,51 @@ TEST(LinkerRun, APathTheHeaderCannotHoldIsRefusedBeforeAnythingIsWritten)
     qunsetenv("FAKE_TOOL_LOG");
     EXPECT_FALSE(QFileInfo::exists(folder + "/DIR.HED"));
     EXPECT_FALSE(QFileInfo::exists(log));
+}
+
+// A linker that never ends, and a program it started: the windows go on
+// painting, the wait window names the archive, and 中止 ends both and keeps
+// the old archive.
+TEST(LinkerRun, AHangingLinkerCanBeStoppedFromTheWaitWindowWithWhatItStarted)
+{
+    ScopedScriptedSeam seam;
+    const QString folder = testenv::freshFolder("hanging");
+    const QString linker = folder + "/LINK.EXE";
+    const QString started = folder + "/started.pid";
+    testenv::writeFile(linker, "#!/bin/sh\nsleep 300 &\necho $! > \"" + started.toUtf8() + "\"\nwait\n");
+    QFile::setPermissions(linker, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString archive = folder + "/CG_GA.ALD";
+    testenv::writeFile(archive, "old");
+
+    int ticks = 0;
+    QTimer painting;
+    QObject::connect(&painting, &QTimer::timeout, [&] { ++ticks; });
+    painting.start(100);
+    QString shown;
+    seam->onModal([&](QDialog &form) {
+        auto &window = static_cast<ToolWaitWindow &>(form);
+        shown = window.Label1->text();
+        window.Button1->click();
+        return int(QDialog::Rejected);
+    });
+    QString told;
+    try {
+        linker::run(linker, folder + "/DIR.HED", {"#NL", "x", "y", archive, "AUTO"}, archive, waiting);
+    } catch (const linker::Stopped &stopped) {
+        told = stopped.text();
+    }
+    EXPECT_GE(ticks, 5); // events were served while the linker ran
+    EXPECT_EQ(shown, "リンカの終了を待っています。\n" + archive);
+    EXPECT_EQ(told, "リンカを中止しました。ALDファイル \"" + archive + "\" は作成されていません。");
+    EXPECT_EQ(testenv::readFile(archive), "old");
+    const QByteArray pid = testenv::readFile(started).trimmed();
+    ASSERT_FALSE(pid.isEmpty());
+    // Gone, or a zombie that only waits for its reaper.
+    const auto ended = [&] {
+        QFile stat("/proc/" + pid + "/stat");
+        return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z");
+    };
+    for (int i = 0; i < 50 && !ended(); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(ended());
 }

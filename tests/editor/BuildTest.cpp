@@ -3,6 +3,7 @@
 #include "Build.h"
 
 #include "Codec.h"
+#include "KitOutputPane.h"
 #include "Mainform.h"
 #include "ScriptedSeam.h"
 #include "TestEnvironment.h"
@@ -185,36 +186,66 @@ TEST_F(BuildTest, RunReadsDirHedAnewEachTime)
     EXPECT_EQ(r[1].arguments, QStringList{"/"});
 }
 
-TEST_F(BuildTest, CompileLinkRunRunsAllThreeWhateverTheFirstTwoDo)
+TEST_F(BuildTest, CompileLinkRunEndsAtTheFirstStepThatFailsAndSaysSo)
 {
+    // Tools that run the fake tool as it is and then fail in their own way,
+    // so that the log still names the step.
+    const auto failing = [&](const char *name, const char *how) {
+        const QString path = tools + QLatin1String(name) + QStringLiteral(" failing");
+        testenv::writeFile(path, QByteArray("#!/bin/sh\n\"") + (tools + name).toUtf8() + "\" \"$@\"\n" + how + "\n");
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+        return path;
+    };
     const struct
     {
         const char *name;
-        QString compiler;
+        QString TMainForm1::*tool;
+        QString replacement;
         QStringList ran;
+        QString told; // the band's last line; "" when all three ran
     } cases[] = {
-        {"all present", tools + "compiler", {"compiler", "linker", "decoder"}},
-        {"a compiler that does not exist", tools + "なし", {"linker", "decoder"}},
+        {"all succeed", nullptr, {}, {"compiler", "linker", "decoder"}, ""},
+        {"a compiler that exits with 3", &TMainForm1::CompilerPath, failing("compiler", "exit 3"), {"compiler"},
+         "■ コンパイルが失敗したため、後の手順 (リンカ、実行) は行っていません"},
+        {"a compiler that does not exist", &TMainForm1::CompilerPath, tools + "なし", {},
+         "■ コンパイルが失敗したため、後の手順 (リンカ、実行) は行っていません"},
+        {"a linker that crashes", &TMainForm1::LinkerPath, failing("linker", "kill -SEGV $$"),
+         {"compiler", "linker"}, "■ リンカが失敗したため、後の手順 (実行) は行っていません"},
     };
-    qputenv("FAKE_TOOL_EXIT", "3");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(log);
-        form.CompilerPath = c.compiler;
+        const QString kept = c.tool ? form.*c.tool : QString();
+        if (c.tool)
+            form.*c.tool = c.replacement;
         press(&TMainForm1::ToolButton15Click);
+        if (c.tool)
+            form.*c.tool = kept;
         const auto r = runs();
         QStringList ran;
         for (const ToolRun &run : r)
             ran << run.tool;
         EXPECT_EQ(ran, c.ran);
-        ASSERT_FALSE(r.empty());
-        EXPECT_EQ(r.back().arguments, QStringList{game});
-        EXPECT_EQ(r.back().workingFolder, canonical(game));
+        const QStringList band = form.KitOutput->toPlainText().split(u'\n');
+        if (c.told.isEmpty()) {
+            EXPECT_FALSE(form.KitOutput->toPlainText().contains(QStringLiteral("後の手順")));
+            EXPECT_EQ(r.back().arguments, QStringList{game});
+            EXPECT_EQ(r.back().workingFolder, canonical(game));
+        } else {
+            EXPECT_EQ(band.last(), c.told);
+        }
     }
-    qunsetenv("FAKE_TOOL_EXIT");
     EXPECT_EQ(canonical(QDir::currentPath()), canonical(startFolder));
     EXPECT_TRUE(seam->calls().empty());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(BuildTest, ASingleStepThatFailsHasNoStepsToLeaveOut)
+{
+    qputenv("FAKE_TOOL_EXIT", "3");
+    press(&TMainForm1::ToolButton12Click);
+    qunsetenv("FAKE_TOOL_EXIT");
+    EXPECT_EQ(form.KitOutput->toPlainText().split(u'\n').last(), QStringLiteral("■ 終了コード 3"));
 }
 
 TEST_F(BuildTest, AButtonDoesNothingWithoutItsToolOrDirHed)

@@ -39,6 +39,8 @@ TEST(KitOutputLines, EachPlaceFormGivesFileLineAndColumn)
         {"Error: /abs/start.adv(4): z", "/abs/start.adv", 4, 0, "/abs/start.adv(4)"},
         {"/p/表 a.adv line 2 column 9: Warning: w", "/p/表 a.adv", 2, 9, "/p/表 a.adv line 2 column 9"},
         {"12:30:45 compiling", nullptr, 0, 0, ""},
+        {"(xsystem35:4242): Gtk-WARNING **: 21:54:06.143: cannot open display", nullptr, 0, 0, ""},
+        {"Note: 09:15: begun", nullptr, 0, 0, ""},
         {"compiling a.adv", nullptr, 0, 0, ""},
         {"a.adv(x): no", nullptr, 0, 0, ""},
     };
@@ -286,13 +288,13 @@ TEST_F(KitOutputTest, AUtf8ReportShowsAsWrittenWithItsWarningInTheWarningColour)
     EXPECT_NE(colourOf(3), colourOf(2));
 }
 
-TEST_F(KitOutputTest, CompileLinkRunShowsEachToolAndOneThatCannotStart)
+TEST_F(KitOutputTest, CompileLinkRunShowsEachToolAndEndsAtOneThatCannotStart)
 {
     TMainForm1 &form = start();
     form.show();
     printing({"said"});
-    form.CompilerPath = path("kit ツール/missing");
-    form.LinkerPath = compiler;
+    form.CompilerPath = compiler;
+    form.LinkerPath = path("kit ツール/missing");
     form.DecoderPath = compiler;
     form.DirHedPath = path("DIR.HED");
     testenv::writeFile(form.DirHedPath, "#NL\r\nL.HED\r\n/o/\r\n" + path("game/01_SA.ALD").toLocal8Bit() + "\r\n");
@@ -301,12 +303,11 @@ TEST_F(KitOutputTest, CompileLinkRunShowsEachToolAndOneThatCannotStart)
     QStringList kept;
     for (const QString &line : paneLines())
         kept << (line.startsWith(QStringLiteral("■ ")) && line.contains(u'（') ? line.section(u' ', 3) : line);
-    EXPECT_EQ(kept, QStringList({path("kit ツール/missing") + " " + path("DIR.HED") + "（作業フォルダ " + folder + "）",
-                                 "■ 起動できませんでした",
-                                 compiler + " " + path("DIR.HED") + "（作業フォルダ " + folder + "）",
+    EXPECT_EQ(kept, QStringList({compiler + " " + path("DIR.HED") + "（作業フォルダ " + folder + "）",
                                  "said", "■ 終了コード 0",
-                                 compiler + " " + path("game") + "（作業フォルダ " + path("game") + "）",
-                                 "said", "■ 終了コード 0"}));
+                                 path("kit ツール/missing") + " " + path("DIR.HED") + "（作業フォルダ " + folder + "）",
+                                 "■ 起動できませんでした",
+                                 "■ リンカが失敗したため、後の手順 (実行) は行っていません"}));
     EXPECT_TRUE(seam->calls().empty());
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -78,6 +79,30 @@ TEST(AtomicFile, FoldersAreMadeWithTheirParentsAndFilesRemoved)
     atomicfile::removeIfExists(base + "/a/file");
     EXPECT_FALSE(QFileInfo::exists(base + "/a/file"));
     atomicfile::removeIfExists(base + "/a/file"); // missing: passed over
+}
+
+TEST(AtomicFile, AMoveNeverReplacesAFileAndCrossesFileSystemsWhole)
+{
+    const QString from = testenv::freshFolder("move from") + '/';
+    // /dev/shm is a file system of its own on most machines: there the bytes
+    // are copied, not renamed.
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/vesk-move-XXXXXX"));
+    for (const QString &to : {testenv::freshFolder("move to") + '/', elsewhere.path() + '/'}) {
+        SCOPED_TRACE(to.toStdString());
+        testenv::writeFile(from + "a.pms", "first");
+        EXPECT_TRUE(atomicfile::moveWithoutReplacing(from + "a.pms", to + "a.pms"));
+        EXPECT_FALSE(QFileInfo::exists(from + "a.pms"));
+        EXPECT_EQ(testenv::readFile(to + "a.pms"), "first");
+
+        testenv::writeFile(from + "a.pms", "second");
+        EXPECT_FALSE(atomicfile::moveWithoutReplacing(from + "a.pms", to + "a.pms"));
+        EXPECT_EQ(testenv::readFile(from + "a.pms"), "second");
+        EXPECT_EQ(testenv::readFile(to + "a.pms"), "first");
+
+        EXPECT_THROW(atomicfile::moveWithoutReplacing(from + "none.pms", to + "none.pms"), Error);
+        EXPECT_EQ(QDir(to).entryList(QDir::Files | QDir::Hidden), QStringList{"a.pms"});
+        QFile::remove(from + "a.pms");
+    }
 }
 
 } // namespace

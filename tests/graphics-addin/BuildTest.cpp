@@ -3,11 +3,14 @@
 #include "FileAttributes.h"
 #include "Historyform.h"
 #include "PixaWindow.h"
-#include "SaverWait.h"
+#include "ToolWait.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QtEndian>
 #include <QProgressBar>
 #include <QLabel>
 #include <QPushButton>
@@ -150,6 +153,24 @@ TEST_F(PixaBuild, RowsWithoutAPmsFileAreNamedAndLeftOut)
     EXPECT_EQ(history.mid(1), QStringList({"\ta.jpg->a.pms", "\tz.png->z.pms", ""}));
     // The folder keeps the first a.pms.
     EXPECT_TRUE(testenv::readFile(pmsDir + "a.pms").contains("a.bmp"));
+}
+
+// A saver that makes no PMS file is told in its own words (code page 932, as
+// the kit writes them).
+TEST_F(PixaBuild, ASaverThatMakesNoPmsFileIsToldInItsOwnWords)
+{
+    picture(QStringLiteral("a.png"));
+    SettingsFile(appDir).writeText("PIXA", "PMS_DIR", pmsDir);
+    const QString words = appDir + "words.txt";
+    testenv::writeFile(words, cp932::encode("PMSS: 画像 \"a.bmp\" は大きすぎます\r\n"));
+    qputenv("FAKE_TOOL_STDERR", words.toUtf8());
+    qunsetenv("FAKE_TOOL_EXT");
+    open();
+    check(main->CheckListBox1, "a.png");
+    main->BitBtn1->click();
+    qunsetenv("FAKE_TOOL_STDERR");
+    EXPECT_EQ(lastMessage(), QStringLiteral("PMSファイルは作成できませんでした。次のファイルを変換できませんでした。\n"
+                                            "a.png: PMSS: 画像 \"a.bmp\" は大きすぎます"));
 }
 
 // Archive members that a hostile plug-in lies about, hands over in a block
@@ -352,7 +373,7 @@ TEST_F(PixaBuild, APmsSaverThatDoesNotEndIsStoppedWithTheWaitWindowsButton)
     checkAll({"a.png", "b.png"});
     QString shown;
     seam->onModal([&](QDialog &form) {
-        auto &window = static_cast<SaverWaitWindow &>(form);
+        auto &window = static_cast<ToolWaitWindow &>(form);
         shown = window.Label1->text();
         EXPECT_EQ(window.Button1->text(), QStringLiteral("中止"));
         window.Button1->click();
@@ -363,12 +384,87 @@ TEST_F(PixaBuild, APmsSaverThatDoesNotEndIsStoppedWithTheWaitWindowsButton)
 
     EXPECT_EQ(shown, QStringLiteral("PMS保存プログラムの終了を待っています。\na.png"));
     EXPECT_TRUE(seam->exhausted()); // b.png never reached the saver
-    EXPECT_EQ(lastMessage(), QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。\n"
+    EXPECT_EQ(lastMessage(), QStringLiteral("PMSファイルは作成できませんでした。次のファイルを変換できませんでした。\n"
                                             "a.png: PMS保存プログラムを中止しました\n"
                                             "b.png: 中止したため変換していません"));
     EXPECT_FALSE(QFileInfo::exists(log)); // the saver was ended before it wrote anything
     EXPECT_TRUE(QDir(tempDir).entryList(QDir::Files).isEmpty());
-    EXPECT_EQ(linesOf(pmsDir + "PIXA.hed"), QStringList({""}));
+    EXPECT_FALSE(QFileInfo::exists(pmsDir + "PIXA.hed")); // nothing made, nothing claimed
+}
+
+// A BMP file as long as its header says.
+bool wholeBmp(const QString &path)
+{
+    const QByteArray bytes = testenv::readFile(path);
+    return bytes.size() > 54 && qFromLittleEndian<quint32>(bytes.constData() + 2) == quint32(bytes.size());
+}
+
+// Runs the test that calls it again in a mount namespace of its own (through
+// a user namespace, so that no privilege is needed), with a tmpfs of the
+// given size mounted on a fresh folder; true in that inner run, which finds
+// the folder in VESK_SMALL_DISK.
+bool inSmallDisk(const char *size)
+{
+    if (qEnvironmentVariableIsSet("VESK_SMALL_DISK"))
+        return true;
+    const QString folder = testenv::freshFolder(QStringLiteral("small disk"));
+    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+    QProcess inner;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VESK_SMALL_DISK"), folder);
+    inner.setProcessEnvironment(environment);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start(QStringLiteral("unshare"),
+                QStringList{"--user", "--map-root-user", "--mount", "sh", "-c",
+                            "mount -t tmpfs -o size=\"$1\" tmpfs \"$2\" && exec \"$3\" --gtest_filter=\"$4\"",
+                            "sh", QLatin1String(size), folder, QCoreApplication::applicationFilePath(),
+                            QStringLiteral("%1.%2").arg(test->test_suite_name(), test->name())});
+    EXPECT_TRUE(inner.waitForFinished(120000));
+    const QByteArray said = inner.readAll();
+    EXPECT_EQ(inner.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(inner.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
+    return false;
+}
+
+// A PMS folder on another file system that fills up: a PMS file that does not
+// fit never appears under its name, half or empty, and the message says why.
+TEST_F(PixaBuild, APmsFolderThatFillsUpGetsOnlyWholeFilesAndSaysSo)
+{
+    if (!inSmallDisk("512k"))
+        return;
+    const QString smallDisk = qEnvironmentVariable("VESK_SMALL_DISK") + u'/';
+    useCopyingSaver();
+    // Each picture's PMS file, a copy of its work file, takes 270 KB or more.
+    for (const char *name : {"a.png", "b.png", "c.png"})
+        picture(QLatin1String(name), 300, 300);
+    SettingsFile(appDir).writeText("PIXA", "PMS_DIR", smallDisk);
+    open();
+    checkAll({"a.png", "b.png", "c.png"});
+    main->BitBtn1->click();
+
+    EXPECT_EQ(QDir(smallDisk).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({"PIXA.hed", "a.pms"}));
+    EXPECT_TRUE(wholeBmp(smallDisk + "a.pms"));
+    EXPECT_EQ(linesOf(smallDisk + "PIXA.hed"), QStringList({"1,a.pms", ""}));
+    QString expected = QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。");
+    for (const char *name : {"b", "c"})
+        expected += QStringLiteral("\n%1.png: ファイル \"%2%1.pms\" に書き込めません: ディスクに空きがありません")
+                        .arg(QLatin1String(name), smallDisk);
+    EXPECT_EQ(lastMessage(), expected);
+
+    // Full from the start: no success is claimed, and the next run converts
+    // what did not fit once there is room.
+    testenv::writeFile(smallDisk + "filler", QByteArray(200 * 1024, 'x'));
+    main->BitBtn1->click();
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("PMSファイルは作成できませんでした。"))) << lastMessage().toStdString();
+    EXPECT_EQ(linesOf(smallDisk + "PIXA.hed"), QStringList({"1,a.pms", ""}));
+    QFile::remove(smallDisk + "filler");
+    QFile::remove(smallDisk + "a.pms");
+    check(main->CheckListBox1, "a.png", false);
+    check(main->CheckListBox1, "c.png", false);
+    main->BitBtn1->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("PMSファイルを作成しました。"));
+    EXPECT_TRUE(wholeBmp(smallDisk + "b.pms"));
 }
 
 } // namespace

@@ -131,6 +131,48 @@ TEST_F(PixaWindow, PluginsThatFailAtStartAreNamedAndTheOthersRemain)
     EXPECT_EQ(susie->OpenPicture(pictures + "a.png", bitmap), 0);
 }
 
+// A plug-in that crashes whenever it is asked whether it takes a file comes
+// first: it is named once and dropped, and the plug-ins after it read the
+// pictures.
+TEST_F(PixaWindow, APluginThatCrashesWhenAskedIsDroppedOnceAndTheOthersRead)
+{
+    QFile::link(pluginfolder::test(QStringLiteral("crashes-in-is-supported")),
+                appDir + QStringLiteral("crashes-in-is-supported.spi"));
+    picture(QStringLiteral("a.png"));
+    picture(QStringLiteral("b.png"));
+    open();
+    ASSERT_EQ(susie->Plugins.first(), appDir + "crashes-in-is-supported.spi");
+    check(main->CheckListBox1, "a.png");
+    check(main->CheckListBox1, "b.png");
+    EXPECT_EQ(captions(), QStringList({"a.png", "b.png"}));
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_EQ(seam->messages()[0].caption, QStringLiteral("警告"));
+    EXPECT_EQ(seam->messages()[0].text, QStringLiteral("次のプラグインはファイルの判定中に異常終了したため、以後使いません。\n"
+                                                       "crashes-in-is-supported.spi"));
+    const int helpers = susie->helper().starts();
+    Bitmap bitmap;
+    EXPECT_EQ(susie->OpenPicture(pictures + "b.png", bitmap), 0);
+    EXPECT_EQ(bitmap.image.size(), QSize(6, 4));
+    EXPECT_EQ(susie->helper().starts(), helpers); // never asked again
+}
+
+// A plug-in that takes a picture and answers success with nothing to draw:
+// the tick is refused at once, naming the plug-in, rather than the row
+// failing at conversion.
+TEST_F(PixaWindow, APictureAPluginAnswersWithNothingIsRefusedWhenTicked)
+{
+    QFile::link(pluginfolder::test(QStringLiteral("accept-all")), appDir + QStringLiteral("accept-all.spi"));
+    picture(QStringLiteral("a.png"));
+    open();
+    ASSERT_EQ(susie->Plugins.first(), appDir + "accept-all.spi");
+    check(main->CheckListBox1, "a.png");
+    EXPECT_TRUE(captions().isEmpty());
+    EXPECT_EQ(item(main->CheckListBox1, "a.png")->checkState(), Qt::Unchecked);
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_EQ(seam->messages()[0].text, QStringLiteral("プラグイン \"accept-all.spi\" は \"a.png\" を読めると答えましたが、"
+                                                       "画像を返しませんでした。リストに加えません。"));
+}
+
 // Installed, PIXA keeps its settings and history in the user's settings
 // folder and still finds the plug-ins beside its program.
 TEST_F(PixaWindow, InstalledItKeepsItsFilesInTheUsersFolderAndThePluginsInItsOwn)

@@ -12,8 +12,10 @@
 
 #include <QLineEdit>
 #include <QComboBox>
+#include <QDialog>
 #include <QDirIterator>
 #include <QPushButton>
+#include <QtEndian>
 
 namespace {
 
@@ -157,6 +159,60 @@ TEST_F(PixaOpenTools, MemberNamesThatLeadOutOfTheWorkFolderWriteOnlyInsideIt)
     EXPECT_EQ(header::readLines(pmsDir + "PIXA.hed"), header);
     EXPECT_EQ(filesUnder(victim), before);
     EXPECT_TRUE(QDir(tempDir).entryList(QDir::Files).isEmpty());
+}
+
+// Member names as a plug-in may hand them over: with control characters,
+// which the history shows escaped, and with bytes that are no character of
+// code page 932, which no header can name.
+TEST_F(PixaOpenTools, MemberNamesWithControlsAreEscapedInTheHistoryAndThoseWithNoCharactersLeftOut)
+{
+    QFile::link(pluginfolder::test(QStringLiteral("climbing-names")), appDir + "climbing-names.spi");
+    const QByteArray members[] = {"tab\tand\x1b.png", "bad\x81.png", "ok.png"};
+    QByteArray archive = "CLIMBARC\n";
+    for (const QByteArray &member : members)
+        archive += member + '\n';
+    testenv::writeFile(pictures + "members.climb", archive);
+    open();
+    main->FilterComboBox1->setCurrentIndex(1); // every file
+    doubleClick(main->CheckListBox1, QStringLiteral("members.climb"));
+    for (const QByteArray &member : members)
+        check(main->CheckListBox2, cp932::decode(member));
+    main->BitBtn1->click();
+
+    EXPECT_EQ(lastMessage(), QStringLiteral("PMSファイルを作成しましたが、次のファイルは変換できませんでした。\n"
+                                            "bad\\x81.png: 名前に Shift-JIS (コードページ 932) で書けない文字があります"));
+    EXPECT_EQ(header::readLines(pmsDir + "PIXA.hed"), QStringList({"1,tab_and_.pms", "1,ok.pms"}));
+    const QStringList history = history::read(appDir)->split("\r\n");
+    EXPECT_EQ(history.mid(1), QStringList({"\ttab\\x09and\\x1B.png->tab_and_.pms", "\tok.png->ok.pms", ""}));
+}
+
+// The largest picture the host takes goes through the Qt plug-in, the work
+// file and the suite's PMS saver.
+TEST_F(PixaOpenTools, A16384By16384PngConvertsToPms)
+{
+    {
+        QImage big(16384, 16384, QImage::Format_RGB32);
+        big.fill(QColor(0x20, 0x40, 0x60));
+        for (int x = 0; x < big.width(); x += 7)
+            big.setPixel(x, x, qRgb(0xF8, 0xFC, 0xF8));
+        ASSERT_TRUE(big.save(pictures + "big.png", "png", 100));
+    }
+    open();
+    // How long decoding takes is the machine's affair, not this test's.
+    susie->helper().setTimeoutMs(300000);
+    check(main->CheckListBox1, "big.png");
+    // The saver may take long enough for its wait window: it closes itself.
+    seam->onModal([](QDialog &window) { return window.exec(); });
+    main->BitBtn1->click();
+    ASSERT_EQ(seam->messages().size(), 1u) << seam->messages()[0].text.toStdString();
+    EXPECT_EQ(lastMessage(), QStringLiteral("PMSファイルを作成しました。"));
+    // The saver's pixels are its own tests' affair: here the header says
+    // that the whole picture arrived, 16 bits deep.
+    const QByteArray pms = testenv::readFile(pmsDir + "big.pms");
+    ASSERT_GT(pms.size(), 48);
+    EXPECT_EQ(pms[6], 16);
+    EXPECT_EQ(qFromLittleEndian<quint32>(pms.constData() + 0x18), 16384u);
+    EXPECT_EQ(qFromLittleEndian<quint32>(pms.constData() + 0x1C), 16384u);
 }
 
 TEST_F(PixaOpenTools, ALinkerThatFailsIsToldInItsOwnWordsAndNothingIsClaimed)

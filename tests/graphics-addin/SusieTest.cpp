@@ -8,9 +8,13 @@
 #include <QBuffer>
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -379,6 +383,44 @@ TEST_F(SusieTest, APluginWhoseUnloadingNeverReturnsKeepsNothingWaiting)
     // The helper of a second load is never asked to unload: PIXA ends it.
     ASSERT_EQ(host->LoadPlugins(pluginfolder::make({{"stuck", test("hangs-on-unload")}})), 1);
     host.reset();
+}
+
+// PIXA killed while a plug-in's unloading hangs: the helper, which would
+// never read the closed socket again, goes with it. The test runs itself
+// again as the PIXA that is killed.
+TEST_F(SusieTest, TheHelperEndsWhenPixaDiesWhileAPluginsUnloadingHangs)
+{
+    if (qEnvironmentVariableIsSet("VESK_KILLED_HOST")) {
+        ASSERT_EQ(load({{"stuck", test("hangs-on-unload")}}), 1);
+        std::puts("unloading");
+        std::fflush(stdout);
+        susie.UnloadPlugins();
+        return;
+    }
+    const testing::TestInfo *self = testing::UnitTest::GetInstance()->current_test_info();
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VESK_KILLED_HOST"), QStringLiteral("1"));
+    host.setProcessEnvironment(environment);
+    host.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
+    while (host.waitForReadyRead(10000) && !host.readAll().contains("unloading")) {
+    }
+    // The unloading has begun in the helper: PIXA waits a second for it.
+    QThread::msleep(300);
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(host.processId()));
+    ASSERT_TRUE(children.open(QIODevice::ReadOnly));
+    const QByteArray helper = children.readAll().trimmed();
+    ASSERT_FALSE(helper.isEmpty());
+    host.kill();
+    host.waitForFinished();
+    const auto ended = [&] {
+        QFile stat("/proc/" + helper + "/stat");
+        return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z");
+    };
+    for (int i = 0; i < 50 && !ended(); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(ended()) << "helper " << helper.toStdString() << " outlived PIXA";
 }
 
 TEST(BitmapTest, BmpFilesAreEightBitWithTheirColoursOrTwentyFourBit)

@@ -2,10 +2,12 @@
 // it was given.
 #include "../platform/FakeToolLog.h"
 #include "HistoryFile.h"
+#include "SettingsFile.h"
 #include "OnkaFixture.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,10 +38,9 @@ TEST_F(OnkaFixture, TheArchiveDialogsApplyTheMarkerAndSetTheNameEvenWhenCancelle
     EXPECT_TRUE(seam->calls().back().text.startsWith("WAVE-ALD(??_WA.ALD)"));
 
     form->Edit2->setText("/typed.ALD");
-    EXPECT_EQ(form->MaFile, "/game/BGM_ma.ald"); // typing alone changes nothing
     seam->choose(std::nullopt);
     form->Button1->click();
-    EXPECT_EQ(form->MaFile, "/typed.ALD");
+    EXPECT_EQ(form->MaFile, "/typed.ALD"); // cancelled, the field stays
 }
 
 class BuildTest : public OnkaFixture
@@ -82,7 +83,6 @@ TEST_F(BuildTest, MidiThenWaveEachLinkedWithItsOwnHeadersAndOneHistoryEntry)
     start(linker, game + "/BGM_MA.ALD", game + "/SE_WA.ALD");
     for (const QString &path : {file(music + "/M/a.mid"), file(music + "/W/b.wav"), file(music + "/M/c.MID")})
         form->ListForm1->append(path);
-    form->Edit2->setText("/typed_MA.ALD"); // not taken without the "..." button
     form->BitBtn2->click();
 
     EXPECT_EQ(testenv::readFile(tempDir + "a.mid"), testenv::readFile(music + "/M/a.mid"));
@@ -104,8 +104,76 @@ TEST_F(BuildTest, MidiThenWaveEachLinkedWithItsOwnHeadersAndOneHistoryEntry)
     EXPECT_TRUE(history[0].endsWith(" 下記を作成しました。"));
     EXPECT_EQ(history[1], "\t" + game + "/BGM_MA.ALD");
     EXPECT_EQ(history[2], "\t" + game + "/SE_WA.ALD");
-    EXPECT_TRUE(seam->messages().empty()); // a build says nothing
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_EQ(seam->messages()[0].caption, "情報");
+    EXPECT_EQ(seam->messages()[0].text,
+              "ALDファイルを作成しました。\n" + game + "/BGM_MA.ALD\n" + game + "/SE_WA.ALD");
     EXPECT_EQ(form->ListForm1->entries().size(), 3); // and keeps the selection
+}
+
+TEST_F(BuildTest, TheBuildGoesIntoThePathsTheFieldsShowAndTheSettingsKeepThem)
+{
+    start(linker, "", "");
+    seam->choose(game + "/T_MA.ALD");
+    form->Button1->click();
+    seam->choose(game + "/T_WA.ALD");
+    form->Button2->click();
+    form->ListForm1->append(file(music + "/a.mid"));
+    form->ListForm1->append(file(music + "/b.wav"));
+    // Typed over the chosen names, one without its marker or extension.
+    form->Edit2->setText(game + "/typed");
+    form->Edit3->setText(game + "/typed_WA.ALD");
+    form->BitBtn2->click();
+
+    EXPECT_EQ(form->Edit2->text(), game + "/typed_MA.ALD"); // named as the dialog names
+    EXPECT_TRUE(QFileInfo::exists(game + "/typed_MA.ALD"));
+    EXPECT_TRUE(QFileInfo::exists(game + "/typed_WA.ALD"));
+    EXPECT_FALSE(QFileInfo::exists(game + "/T_MA.ALD"));
+    EXPECT_FALSE(QFileInfo::exists(game + "/T_WA.ALD"));
+    const QStringList history = history::read(appDir)->split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_EQ(history.mid(1), QStringList({"\t" + game + "/typed_MA.ALD", "\t" + game + "/typed_WA.ALD"}));
+    form->close();
+    const SettingsFile settings(appDir);
+    EXPECT_EQ(settings.readText("ONKA", "MA_FILE"), game + "/typed_MA.ALD");
+    EXPECT_EQ(settings.readText("ONKA", "WA_FILE"), game + "/typed_WA.ALD");
+}
+
+TEST_F(BuildTest, AnEmptyFieldForFilesOfItsKindIsNamedAndTheOtherKindIsBuilt)
+{
+    start(linker, game + "/BGM_MA.ALD", "");
+    form->ListForm1->append(file(music + "/a.mid"));
+    form->ListForm1->append(file(music + "/b.wav"));
+    form->BitBtn2->click();
+    EXPECT_EQ(faketool::runs(log).size(), 1);
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_EQ(seam->messages()[0].text, "WAVE_ALDファイルが指定されていないため、作成していません。");
+    EXPECT_TRUE(QFileInfo::exists(game + "/BGM_MA.ALD"));
+}
+
+TEST_F(BuildTest, ALinkerThatDoesNotEndIsStoppedFromTheWaitWindowAndEndsTheBuild)
+{
+    start(linker, game + "/BGM_MA.ALD", game + "/SE_WA.ALD");
+    testenv::writeFile(game + "/BGM_MA.ALD", "old");
+    form->ListForm1->append(file(music + "/a.mid"));
+    form->ListForm1->append(file(music + "/b.wav"));
+    qputenv("FAKE_TOOL_WAIT_FOR", (game + "/never").toUtf8());
+    QString shown;
+    seam->onModal([&](QDialog &window) {
+        shown = window.findChild<QLabel *>()->text();
+        window.reject(); // as closing the window does
+        return int(QDialog::Rejected);
+    });
+    form->BitBtn2->click();
+    qunsetenv("FAKE_TOOL_WAIT_FOR");
+
+    EXPECT_EQ(shown, "リンカの終了を待っています。\n" + game + "/BGM_MA.ALD");
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_EQ(seam->messages()[0].text,
+              "リンカを中止しました。ALDファイル \"" + game + "/BGM_MA.ALD\" は作成されていません。\n"
+              "中止したため、WAVE_ALDファイルは作成していません。");
+    EXPECT_FALSE(QFileInfo::exists(log)); // ended before it wrote anything, and no second run
+    EXPECT_EQ(testenv::readFile(game + "/BGM_MA.ALD"), "old");
+    EXPECT_FALSE(QFileInfo::exists(appDir + "History.txt"));
 }
 
 TEST_F(BuildTest, OnlyWaveFilesGiveOneRunAndATwoLineEntryAppendedToTheHistory)

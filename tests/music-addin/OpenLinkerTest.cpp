@@ -46,7 +46,8 @@ TEST_F(OnkaFixture, TheOpenLinkerBuildsBothArchivesFromTheCheckedFiles)
     click("door.wav");
 
     form->BitBtn2->click();
-    EXPECT_TRUE(seam->messages().empty());
+    ASSERT_EQ(seam->messages().size(), 1u);
+    EXPECT_EQ(seam->messages()[0].icon, ui::Icon::Information);
 
     using Members = QList<std::pair<QByteArray, QByteArray>>;
     EXPECT_EQ(membersOf(game + "/BGM_MA.ALD"), Members({{cp932::encode("曲.mid"), song}, {"Title.MID", title}}));

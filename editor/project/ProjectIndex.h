@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Finding.h"
 #include "PageSummary.h"
 #include "ProjectLayout.h"
 #include "Symbols.h"
@@ -80,8 +81,14 @@ public:
     // The page's findings alone, for the marks in its text.
     const QList<TextMark> &marks(int page) const { return m_pages[std::size_t(page)].marks; }
     const PageFile &pageFile(int page) const { return m_pages[std::size_t(page)].file; }
+    // Every finding of the checks, page by page in order, each page's in
+    // the order of its text.
+    Findings findings() const;
     // The names of the functions the pages define, each once.
     QStringList functionNames() const;
+    // The parameters of a function as its first definition names them;
+    // nullopt when no page defines it.
+    std::optional<QStringList> functionParameters(const QString &name) const;
 
     // The definition of the name under a place of a page: a label within its
     // page, a function or page across the project, a constant, or for a

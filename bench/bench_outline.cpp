@@ -21,6 +21,7 @@
 #include "QuietSeam.h"
 
 #include <QDir>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QFile>

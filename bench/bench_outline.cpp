@@ -145,13 +145,13 @@ int main(int argc, char **argv)
     double problems = 1e12;
     for (int i = 0; i < 3; ++i) {
         form->ProblemsBand->hide();
-        form->Problems->showFindings({});
+        form->Problems->clear();
         problems = std::min(problems, bestMilliseconds(1, [&] {
                                 form->ProblemsView->trigger();
                                 QCoreApplication::processEvents();   // drawn
                             }));
     }
-    const int findings = int(form->Problems->findings().size());
+    const int findings = form->Problems->errorCount() + form->Problems->warningCount();
     double updateWithProblems = 1e12;
     for (int i = 0; i < 10; ++i) {
         updateWithProblems = std::min(updateWithProblems, typeAndUpdate(QStringLiteral(";")));

@@ -8,6 +8,10 @@
 #include <QKeyEvent>
 #include <QStyle>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 namespace {
 
 enum Column { KindColumn, PageColumn, LineColumn, MessageColumn, ColumnCount };
@@ -19,31 +23,71 @@ QString kindText(project::Finding::Severity severity)
 
 } // namespace
 
-// The findings as the view's rows; the view asks only for the rows it shows,
-// so that a project with thousands of findings fills the band at once.
+// The findings as the view's rows: every group's errors, then every group's
+// warnings. The view asks only for the rows it shows.
 class ProblemsPane::Rows : public QAbstractTableModel
 {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    project::Findings findings;
+    struct Group
+    {
+        project::Findings errors, warnings;
+    };
 
-    void replace(const project::Findings &with)
+    void clearGroups()
     {
         beginResetModel();
-        findings = with;
+        m_groups.clear();
+        recount();
         endResetModel();
+    }
+
+    // False when the group holds these findings already.
+    bool replace(int key, const project::Findings &findings)
+    {
+        Group group;
+        for (const project::Finding &finding : findings)
+            (finding.severity == project::Finding::Severity::Error ? group.errors : group.warnings).append(finding);
+        const auto found = m_groups.find(key);
+        if (found != m_groups.end() && found->second.errors == group.errors
+            && found->second.warnings == group.warnings)
+            return false;
+        beginResetModel();
+        if (findings.isEmpty())
+            m_groups.erase(key);
+        else
+            m_groups[key] = std::move(group);
+        recount();
+        endResetModel();
+        return true;
+    }
+
+    int errors() const { return m_errors.empty() ? 0 : m_errors.back(); }
+    int warnings() const { return m_warnings.empty() ? 0 : m_warnings.back(); }
+
+    const project::Finding &at(int row) const
+    {
+        const bool error = row < errors();
+        const std::vector<int> &ends = error ? m_errors : m_warnings;
+        const int within = error ? row : row - errors();
+        // The first group whose rows end after this one.
+        const auto end = std::upper_bound(ends.begin(), ends.end(), within);
+        const std::size_t index = std::size_t(end - ends.begin());
+        const Group &group = *m_order[index];
+        const int start = index == 0 ? 0 : ends[index - 1];
+        return (error ? group.errors : group.warnings)[within - start];
     }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : int(findings.size());
+        return parent.isValid() ? 0 : errors() + warnings();
     }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : ColumnCount; }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        const project::Finding &finding = findings[index.row()];
+        const project::Finding &finding = at(index.row());
         switch (role) {
         case Qt::DisplayRole:
             switch (index.column()) {
@@ -76,6 +120,25 @@ public:
             return QString::fromUtf8(titles[section]);
         return {};
     }
+
+private:
+    // Where each group's errors and warnings end among all of them.
+    void recount()
+    {
+        m_order.clear();
+        m_errors.clear();
+        m_warnings.clear();
+        int errors = 0, warnings = 0;
+        for (const auto &[key, group] : m_groups) {
+            m_order.push_back(&group);
+            m_errors.push_back(errors += int(group.errors.size()));
+            m_warnings.push_back(warnings += int(group.warnings.size()));
+        }
+    }
+
+    std::map<int, Group> m_groups;
+    std::vector<const Group *> m_order;
+    std::vector<int> m_errors, m_warnings;
 };
 
 ProblemsPane::ProblemsPane(QWidget *parent)
@@ -98,44 +161,57 @@ ProblemsPane::ProblemsPane(QWidget *parent)
     connect(this, &QTreeView::clicked, this, &ProblemsPane::choose);
 }
 
-void ProblemsPane::showFindings(const project::Findings &findings)
+void ProblemsPane::clear()
 {
-    // Most keys typed change no finding: the rows and their place stay.
-    if (findings == m_rows->findings)
-        return;
-    const std::optional<project::Finding> current = currentFinding();
-    m_rows->replace(findings);
-    if (current)
-        if (const qsizetype row = findings.indexOf(*current); row >= 0)
-            setCurrentIndex(m_rows->index(int(row), KindColumn));
+    m_rows->clearGroups();
 }
 
-const project::Findings &ProblemsPane::findings() const
+void ProblemsPane::showGroup(int key, const project::Findings &findings)
 {
-    return m_rows->findings;
+    const std::optional<project::Finding> current = currentFinding();
+    // Most keys typed change no finding: the rows and their place stay.
+    if (m_rows->replace(key, findings) && current)
+        selectFinding(*current);
+}
+
+int ProblemsPane::errorCount() const
+{
+    return m_rows->errors();
+}
+
+int ProblemsPane::warningCount() const
+{
+    return m_rows->warnings();
+}
+
+project::Finding ProblemsPane::findingAt(int row) const
+{
+    return m_rows->at(row);
 }
 
 void ProblemsPane::selectFinding(const project::Finding &finding)
 {
-    if (const qsizetype row = m_rows->findings.indexOf(finding); row >= 0) {
-        const QModelIndex index = m_rows->index(int(row), KindColumn);
-        setCurrentIndex(index);
-        scrollTo(index);
-    }
+    for (int row = 0; row < m_rows->rowCount(); ++row)
+        if (m_rows->at(row) == finding) {
+            const QModelIndex index = m_rows->index(row, KindColumn);
+            setCurrentIndex(index);
+            scrollTo(index);
+            return;
+        }
 }
 
 std::optional<project::Finding> ProblemsPane::currentFinding() const
 {
     const QModelIndex index = currentIndex();
-    if (!index.isValid() || index.row() >= m_rows->findings.size())
+    if (!index.isValid() || index.row() >= m_rows->rowCount())
         return std::nullopt;
-    return m_rows->findings[index.row()];
+    return m_rows->at(index.row());
 }
 
 void ProblemsPane::choose(const QModelIndex &index)
 {
-    if (index.isValid() && index.row() < m_rows->findings.size())
-        emit placeChosen(m_rows->findings[index.row()].place);
+    if (index.isValid() && index.row() < m_rows->rowCount())
+        emit placeChosen(m_rows->at(index.row()).place);
 }
 
 void ProblemsPane::keyPressEvent(QKeyEvent *event)

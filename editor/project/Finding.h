@@ -6,8 +6,6 @@
 #include <QList>
 #include <QString>
 
-#include <algorithm>
-
 // What is wrong at a place of a page, whoever found it: the editor's checks
 // while the author types, or the compiler at the last build. The problems
 // band lists them and F8 walks them, whatever produced them.
@@ -26,13 +24,5 @@ struct Finding
 };
 
 using Findings = QList<Finding>;
-
-// Errors first, then warnings, each kind in the order it was given.
-inline Findings errorsFirst(Findings findings)
-{
-    std::stable_partition(findings.begin(), findings.end(),
-                          [](const Finding &f) { return f.severity == Finding::Severity::Error; });
-    return findings;
-}
 
 } // namespace project

@@ -325,15 +325,15 @@ QStringList ProjectIndex::functionNames() const
     return names;
 }
 
-Findings ProjectIndex::findings() const
+Findings ProjectIndex::findingsOf(int pageIndex) const
 {
+    const Page &page = m_pages[std::size_t(pageIndex)];
+    // A page outside the project is named by its file.
+    const QString title = page.file.number > 0 ? page.file.entry : folders::fileNameOf(page.file.path);
     Findings found;
-    for (const Page &page : m_pages) {
-        // A page outside the project is named by its file.
-        const QString title = page.file.number > 0 ? page.file.entry : folders::fileNameOf(page.file.path);
-        for (const TextMark &mark : page.marks)
-            found.append({{page.file.path, mark.line, mark.column}, title, mark.kind, mark.reason});
-    }
+    found.reserve(page.marks.size());
+    for (const TextMark &mark : page.marks)
+        found.append({{page.file.path, mark.line, mark.column}, title, mark.kind, mark.reason});
     return found;
 }
 
@@ -349,6 +349,8 @@ std::optional<QStringList> ProjectIndex::functionParameters(const QString &name)
         return k.kind == SymbolKind::FunctionDefinition && k.line == spot.line && k.column == spot.column;
     });
     QStringList parameters;
+    if (at == kept.end())
+        return parameters;
     for (++at; at != kept.end() && at->kind == SymbolKind::FunctionParameter; ++at)
         parameters.append(nameText(at->name));
     return parameters;

@@ -81,9 +81,8 @@ public:
     // The page's findings alone, for the marks in its text.
     const QList<TextMark> &marks(int page) const { return m_pages[std::size_t(page)].marks; }
     const PageFile &pageFile(int page) const { return m_pages[std::size_t(page)].file; }
-    // Every finding of the checks, page by page in order, each page's in
-    // the order of its text.
-    Findings findings() const;
+    // The checks' findings on a page, in the order of its text.
+    Findings findingsOf(int page) const;
     // The names of the functions the pages define, each once.
     QStringList functionNames() const;
     // The parameters of a function as its first definition names them;

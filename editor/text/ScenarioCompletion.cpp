@@ -267,20 +267,20 @@ std::vector<ScenarioCompletion::Choice> ScenarioCompletion::functionChoices(cons
     return choices;
 }
 
-bool ScenarioCompletion::completeTypedWord()
+void ScenarioCompletion::completeTypedWord()
 {
     if (!m_text->SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE) || m_wordStart < 0)
-        return false;
+        return;
     const long caret = m_text->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     if (caret < m_wordStart)
-        return false;
+        return;
     const auto *bytes = reinterpret_cast<const char *>(m_text->SendScintilla(
         QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(m_wordStart), caret - m_wordStart));
     const QString typed = QString::fromUtf8(bytes, qsizetype(caret - m_wordStart));
     const auto complete = std::find_if(m_choices.begin(), m_choices.end(),
                                        [&](const Choice &choice) { return choice.word == typed; });
     if (complete == m_choices.end())
-        return false;
+        return;
     // "TOC" becomes "TOC:", "@end" "@end:"; "CF" waits for its values on the
     // next line.
     const QByteArray insert = complete->insert;
@@ -290,7 +290,6 @@ bool ScenarioCompletion::completeTypedWord()
         m_text->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(caret), ending.constData());
         m_text->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(caret + ending.size()));
     }
-    return true;
 }
 
 void ScenarioCompletion::showList(long wordStart, std::vector<Choice> choices)

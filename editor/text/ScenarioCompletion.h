@@ -45,8 +45,8 @@ public:
     // Enter with the list open: when the word typed is already complete (a
     // choice is that very word), the list closes, what ends the statement
     // (":" after a label, a command without values) is written, and Enter is
-    // left to make the new line. False when Enter should choose from the list.
-    bool completeTypedWord();
+    // left to make the new line; otherwise Enter chooses from the list.
+    void completeTypedWord();
 
     // The catalogue's number of the command whose word stands at a position
     // (in bytes of the widget's text), 0 when none does.

@@ -4,8 +4,8 @@
 
 #include "Codec.h"
 #include "Commandline.h"
-#include "ScenarioCompletion.h"
 #include "DarkPalette.h"
+#include "ScenarioCompletion.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -133,9 +133,8 @@ void ScenarioEditor::showMarks()
     }
     m_marks = std::exchange(m_waitingMarks, {});
     const long lines = m_text->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
-    if (length == 0)
-        return;
-    for (int index = 0; index < m_marks.size(); ++index) {
+    // An empty text has no place to draw on; it has no findings either.
+    for (int index = 0; length > 0 && index < m_marks.size(); ++index) {
         const TextMark &mark = m_marks[index];
         // Every finding is drawn somewhere, even one the text no longer
         // reaches: on its last character then.

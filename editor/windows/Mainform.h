@@ -222,9 +222,6 @@ public:
     QAction *NextProblem1 = nullptr, *PreviousProblem1 = nullptr;   // F8, Shift+F8
     void NextProblem1Click();
     void PreviousProblem1Click();
-    // What the band lists: the checks' findings of every page, then what the
-    // tools of the last build said about places, errors first.
-    project::Findings allFindings() const;
     // Completion while typing (MainformCompletion.cpp): the view menu's
     // switch, and what the documents are offered of the project (the pages
     // of the compiler header of DirHedPath unless another source is set).
@@ -272,7 +269,12 @@ private:
     void showProjectPages(const QList<int> &pages);
     void showWholeProject();
     void buildProblems();
+    // The band lists the checks' findings page by page, then what the tools
+    // of the last build said about places, errors first: all of them, or
+    // those of some pages again.
     void showProblems();
+    void showProblemsOf(const QList<int> &pages);
+    void showProblemCounts();
     void takeBuildMessages();
     // Puts the caret on the next (direction 1) or previous (-1) finding of
     // the document in front, round its end.

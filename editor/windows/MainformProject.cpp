@@ -25,6 +25,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -34,6 +35,8 @@ constexpr int kReferencesHeight = 120;
 constexpr int kProblemsHeight = 140;
 // How long a word in the status bar stays.
 constexpr int kToldMs = 5000;
+// The problems band's group of the last build's messages, after every page's.
+constexpr int kBuildGroup = std::numeric_limits<int>::max();
 
 bool isDocumentOf(const TChildForm1 *document, const QString &path)
 {
@@ -217,7 +220,7 @@ void TMainForm1::showProjectPages(const QList<int> &pages)
             if (index.pageOf(document->FilePath) == page)
                 document->editor()->setMarks(index.marks(page));
     }
-    showProblems();
+    showProblemsOf(pages);
 }
 
 void TMainForm1::openProjectPlace(const project::Place &place)
@@ -331,25 +334,37 @@ void TMainForm1::takeBuildMessages()
                                                                                  : project::Finding::Severity::Error,
                                 message.text});
     }
-    showProblems();
-}
-
-project::Findings TMainForm1::allFindings() const
-{
-    return project::errorsFirst(Project->index().findings() + m_buildFindings);
+    if (ProblemsView->isChecked()) {
+        Problems->showGroup(kBuildGroup, m_buildFindings);
+        showProblemCounts();
+    }
 }
 
 void TMainForm1::showProblems()
 {
     if (!ProblemsView || !ProblemsView->isChecked())
         return;
-    Problems->showFindings(allFindings());
-    const project::Findings &shown = Problems->findings();
-    const auto errors = std::count_if(shown.begin(), shown.end(), [](const project::Finding &finding) {
-        return finding.severity == project::Finding::Severity::Error;
-    });
+    Problems->clear();
+    QList<int> pages;
+    for (int page = 0; page < Project->index().pageCount(); ++page)
+        pages.append(page);
+    Problems->showGroup(kBuildGroup, m_buildFindings);
+    showProblemsOf(pages);
+}
+
+void TMainForm1::showProblemsOf(const QList<int> &pages)
+{
+    if (!ProblemsView || !ProblemsView->isChecked())
+        return;
+    for (int page : pages)
+        Problems->showGroup(page, Project->index().findingsOf(page));
+    showProblemCounts();
+}
+
+void TMainForm1::showProblemCounts()
+{
     ProblemsBand->setWindowTitle(
-        QStringLiteral("問題一覧 (エラー %1, 警告 %2)").arg(errors).arg(shown.size() - errors));
+        QStringLiteral("問題一覧 (エラー %1, 警告 %2)").arg(Problems->errorCount()).arg(Problems->warningCount()));
 }
 
 void TMainForm1::NextProblem1Click()
@@ -367,10 +382,10 @@ void TMainForm1::stepProblem(int direction)
     TChildForm1 *document = ChildForm1();
     if (!document)
         return;
-    Project->pageFor(document->FilePath, document->caption());
+    const int page = Project->pageFor(document->FilePath, document->caption());
     Project->flush();
-    project::Findings here;
-    for (const project::Finding &finding : allFindings())
+    project::Findings here = Project->index().findingsOf(page);
+    for (const project::Finding &finding : std::as_const(m_buildFindings))
         if (isDocumentOf(document, finding.place.path))
             here.append(finding);
     if (here.isEmpty()) {

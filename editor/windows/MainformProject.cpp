@@ -401,10 +401,10 @@ void TMainForm1::stepProblem(int direction)
     const project::Finding *target = nullptr;
     if (direction > 0) {
         const auto next = std::upper_bound(here.cbegin(), here.cend(), caret, before);
-        target = next != here.cend() ? &*next : &here.first();
+        target = next != here.cend() ? &*next : &here.constFirst();
     } else {
         const auto next = std::lower_bound(here.cbegin(), here.cend(), caret, before);
-        target = next != here.cbegin() ? &*std::prev(next) : &here.last();
+        target = next != here.cbegin() ? &*std::prev(next) : &here.constLast();
     }
     document->editor()->goToLine(target->place.line, target->place.column);
     if (ProblemsView->isChecked())

@@ -3,7 +3,10 @@
 // until the outline shows them, then an edit in one open page until the
 // outline and the page's marks show it (once with the page's functions
 // unchanged, once with one added, which checks every page again), going to
-// a function's definition and listing its uses across the project.
+// a function's definition and listing its uses across the project; the
+// problems band filled with every finding of the project (a line of each
+// block uses a command the catalogue does not know, and every other block
+// jumps to a label that is nowhere), and the same edit while it shows.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_outline [pages [lines]]
 #include "Application.h"
@@ -11,14 +14,18 @@
 #include "Codec.h"
 #include "Mainform.h"
 #include "OutlinePane.h"
+#include "ProblemsPane.h"
 #include "ProjectSession.h"
 #include "ReferencesPane.h"
 #include "ScenarioEditor.h"
 #include "QuietSeam.h"
 
 #include <QDir>
+#include <QDockWidget>
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QTemporaryDir>
 
@@ -59,6 +66,9 @@ QByteArray page(int number, int pages, int lines)
             break;
         case 11: text += QStringLiteral("~0, p1+p2:\r\n"); break;
         case 12: text += QStringLiteral("&#%1:\r\n").arg(pageName((number + 1) % pages)); break;
+        case 13:
+            text += block % 2 == 0 ? QStringLiteral("QX %1:\r\n").arg(line) : QStringLiteral("@無い%1:\r\n").arg(block);
+            break;
         default: text += QStringLiteral("'魔王の城はまだ遠い。仲間を集めなければ。' A\r\n"); break;
         }
     }
@@ -131,6 +141,30 @@ int main(int argc, char **argv)
         project.flush();
     }
 
+    // The problems band shown and filled; then the edit again while it shows.
+    double problems = 1e12;
+    for (int i = 0; i < 3; ++i) {
+        form->ProblemsBand->hide();
+        form->Problems->clear();
+        problems = std::min(problems, bestMilliseconds(1, [&] {
+                                form->ProblemsView->trigger();
+                                QCoreApplication::processEvents();   // drawn
+                            }));
+    }
+    const int findings = form->Problems->errorCount() + form->Problems->warningCount();
+    double updateWithProblems = 1e12;
+    for (int i = 0; i < 10; ++i) {
+        updateWithProblems = std::min(updateWithProblems, typeAndUpdate(QStringLiteral(";")));
+        editor->undo();
+        project.flush();
+    }
+    // A key typed, from the key to the text and its completion, while the band shows.
+    const double key = bestMilliseconds(20, [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral(";"));
+        QApplication::sendEvent(editor->focusProxy(), &press);
+        QCoreApplication::processEvents();
+    });
+
     // On the first function call of the page (line 5, after "~").
     editor->goToLine(5, 2);
     const double definition = bestMilliseconds(5, [&] {
@@ -148,6 +182,12 @@ int main(int argc, char **argv)
                 update, pause);
     std::printf("  the same when the edit adds a function:    %8.1f ms (best of 3; every page checked again)\n",
                 functionAdded);
+    std::printf("problems band filled:                        %8.1f ms (best of 3), %d findings\n", problems,
+                findings);
+    std::printf("outline, marks and band after an edit:       %8.1f ms (best of 10; the band showing)\n",
+                updateWithProblems);
+    std::printf("a key typed while the band shows:            %8.1f ms (best of 20; its scan follows the pause)\n",
+                key);
     std::printf("go to a function's definition (F12):        %8.1f ms (best of 5)\n", definition);
     std::printf("list a function's uses (Shift+F12):          %8.1f ms (best of 3), %d uses\n", references, uses);
     return shown == pages ? 0 : 1;

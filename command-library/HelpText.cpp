@@ -5,6 +5,7 @@
 #include "ExplorerTree.h"
 
 #include <array>
+#include <string_view>
 
 namespace {
 
@@ -33,6 +34,17 @@ const char *kindText(char kind)
         if (k.kind == kind)
             return k.text;
     return "";
+}
+
+// A description without the catalogue's pointers to the engine's help
+// ("(要HELP)", "・要HELP", "HELP参照"): the kind of value the line gives after
+// it says what the parameter takes instead.
+std::string withoutHelpPointer(std::string description)
+{
+    for (const std::string_view pointer : {"(要HELP)", "・要HELP", "HELP参照"})
+        for (std::size_t at; (at = description.find(pointer)) != std::string::npos;)
+            description.erase(at, pointer.size());
+    return description;
 }
 
 // What the insertion writes for a command without parameters.
@@ -89,7 +101,8 @@ std::string helpText(int commandNumber)
     text += std::string("パラメータ:") + crlf;
     for (int k = 0; k < entry->paramCount; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        text += std::string(ParamMarks[i]) + " " + entry->descriptions[i] + " … " +
+        const std::string description = withoutHelpPointer(entry->descriptions[i]);
+        text += std::string(ParamMarks[i]) + " " + (description.empty() ? "" : description + " … ") +
                 kindText(entry->kinds[i]) + crlf;
     }
     return text;

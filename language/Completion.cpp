@@ -152,6 +152,12 @@ CompletionContext completionAt(std::string_view text, std::size_t offset, const 
     if (s.statement != std::string_view::npos && context == walk::Arguments && lastReaches
         && allWordBytes(text.substr(s.statement, offset - s.statement)))
         return typing(Typing::CommandWord, text, s.statement, offset);   // "CFX": still one word being typed
+    const bool typingVariable = lastReaches && s.last.token == Token::Variable;
+    auto withVariable = [&](CompletionContext found) {
+        found.variableStart = typingVariable ? s.last.start : offset;
+        found.variable = std::string(text.substr(found.variableStart, offset - found.variableStart));
+        return found;
+    };
     if (!s.command.empty() && context == walk::Arguments) {
         CompletionContext found;
         found.typing = Typing::Argument;
@@ -159,7 +165,15 @@ CompletionContext completionAt(std::string_view text, std::size_t offset, const 
         found.command = s.command;
         found.commandNumber = s.commandNumber;
         found.argumentIndex = std::max(0, s.argument);
-        return found;
+        return withVariable(found);
+    }
+    if (typingVariable
+        && (context == walk::Assignment || context == walk::Condition || context == walk::Loop
+            || context == walk::Arguments)) {
+        CompletionContext found;
+        found.typing = Typing::Expression;
+        found.wordStart = offset;
+        return withVariable(found);
     }
     if (ScanState::fromInt(state).atStatementStart()
         && (!lastReaches || s.last.token == Token::Blank || s.last.token == Token::Operator

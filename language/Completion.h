@@ -18,6 +18,7 @@ enum class Typing : std::uint8_t {
     LabelName,      // after "@" or "\" or inside a menu item's "$…$"
     PageName,       // after "&#" or "%#"
     Argument,       // inside a command's (or function call's) arguments
+    Expression,     // a variable in an assignment, condition or loop head
 };
 
 struct CompletionContext
@@ -36,6 +37,10 @@ struct CompletionContext
     std::string command;
     int commandNumber = 0;
     int argumentIndex = 0;
+    // For Argument and Expression: the variable being typed, from
+    // variableStart to the offset; empty when the offset ends none.
+    std::size_t variableStart = 0;
+    std::string variable;
 };
 
 // What is typed at offset in text, which begins in state from (best at a

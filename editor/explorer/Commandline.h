@@ -11,3 +11,8 @@
 // since only groups 1 to the count are ever shown. Any other number returns 0
 // and changes nothing.
 int LookupCommand(int commandNumber, QString &mnemonic, std::array<QString, 10> &descriptions);
+
+// The one-point help of a command (1 to 349) as the help library writes it,
+// in plain lines: what the explorer's help pane and the text's hover show.
+// "" for any other number.
+QString commandHelp(int commandNumber);

@@ -60,4 +60,16 @@ Severity severityOf(const QString &line)
     return Severity::None;
 }
 
+std::optional<Message> messageIn(const QString &line)
+{
+    const std::optional<PlaceInLine> found = placeIn(line);
+    if (!found)
+        return std::nullopt;
+    QString text = line.mid(found->start + found->length);
+    if (text.startsWith(u':'))
+        text.remove(0, 1);
+    return Message{found->place, severityOf(line) == Severity::Warning ? Severity::Warning : Severity::Error,
+                   text.trimmed()};
+}
+
 } // namespace kitoutput

@@ -36,4 +36,15 @@ enum class Severity { None, Warning, Error };
 // error, unless the words after its place begin with the warning.
 Severity severityOf(const QString &line);
 
+// What a tool says about a place: "FILE line N column M: message" and the
+// other forms of placeIn(). A line that names a place speaks of an error
+// unless it says it is a warning.
+struct Message
+{
+    Place place;
+    Severity severity = Severity::Error;
+    QString text;   // what follows the place
+};
+std::optional<Message> messageIn(const QString &line);
+
 } // namespace kitoutput

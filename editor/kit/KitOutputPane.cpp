@@ -1,6 +1,7 @@
 #include "KitOutputPane.h"
 
 #include "DarkPalette.h"
+#include "FixedPitchFont.h"
 #include "RunBlocking.h"
 
 #include <QApplication>
@@ -67,10 +68,7 @@ KitOutputPane::KitOutputPane(QWidget *parent)
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     viewport()->setMouseTracking(true);
     // Compilers line up their messages in columns.
-    QFont fixed(QStringLiteral("IPAGothic"));
-    fixed.setStyleHint(QFont::Monospace);
-    fixed.setPixelSize(12);
-    setFont(fixed);
+    setFont(fixedPitchFont(12));
     m_sincePaint.start();
 
     m_stopButton = new QPushButton(QStringLiteral("中止"), this);
@@ -87,6 +85,7 @@ void KitOutputPane::buildStarted()
 {
     clear();
     m_pending.clear();
+    m_messages.clear();
     m_splitter = {};
     m_stopRequested = false;
     m_stopButton->setEnabled(true);
@@ -100,6 +99,8 @@ void KitOutputPane::buildEnded()
 {
     m_blocking.reset();
     m_stopButton->hide();
+    flush();
+    emit buildFinished();
 }
 
 bool KitOutputPane::stopRequested()
@@ -236,6 +237,10 @@ void KitOutputPane::appendLine(QTextCursor &cursor, const Pending &line)
     cursor.insertText(text.mid(place->start + place->length), plain);
     const QString path = QDir::cleanPath(QDir(m_workingFolder).absoluteFilePath(place->place.file));
     cursor.block().setUserData(new TargetData({path, place->place.line, place->place.column}));
+    if (std::optional<kitoutput::Message> message = kitoutput::messageIn(text)) {
+        message->place.file = path;
+        m_messages.append(*message);
+    }
 }
 
 std::optional<kitoutput::Place> KitOutputPane::targetOfLine(int lineNumber) const

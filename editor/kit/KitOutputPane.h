@@ -50,6 +50,10 @@ public:
     // the tool ran in.
     std::optional<kitoutput::Place> targetOfLine(int lineNumber) const;
 
+    // What the tools of the last build said about places in scenarios, in
+    // the order they said it, the files found from the folder each ran in.
+    const QList<kitoutput::Message> &messages() const { return m_messages; }
+
     // "中止", shown while a build runs.
     QPushButton *stopButton() const { return m_stopButton; }
     // What the button and Esc do: the running tool is ended at the next look.
@@ -57,6 +61,8 @@ public:
 
 signals:
     void runStarted();
+    // A build has ended: messages() holds what its tools said.
+    void buildFinished();
     void placeChosen(const kitoutput::Place &target);
 
 protected:
@@ -90,6 +96,7 @@ private:
     bool stepPlace(int direction);
 
     std::deque<Pending> m_pending;
+    QList<kitoutput::Message> m_messages;
     tooloutput::LineSplitter m_splitter;
     tooloutput::RunDecoder m_decoder;   // of the run whose lines are being put in
     QPushButton *m_stopButton = nullptr;

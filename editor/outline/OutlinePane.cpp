@@ -1,5 +1,6 @@
 #include "OutlinePane.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSet>
@@ -135,6 +136,25 @@ std::optional<project::Place> OutlinePane::placeOf(const QTreeWidgetItem *item)
         return std::nullopt;
     return project::Place{item->data(NameColumn, PathRole).toString(), item->data(NameColumn, LineRole).toInt(),
                           item->data(NameColumn, ColumnRole).toInt()};
+}
+
+void OutlinePane::selectPlace(const project::Place &place)
+{
+    const QString wanted = QFileInfo(place.path).canonicalFilePath();
+    for (QTreeWidgetItem *page : std::as_const(m_pageItems)) {
+        const QString path = page->data(NameColumn, PathRole).toString();
+        if (path != place.path && (wanted.isEmpty() || QFileInfo(path).canonicalFilePath() != wanted))
+            continue;
+        QTreeWidgetItem *row = page;
+        for (int index = 0; index < page->childCount(); ++index)
+            if (page->child(index)->data(NameColumn, LineRole).toInt() == place.line)
+                row = page->child(index);
+        if (row != page)
+            page->setExpanded(true);
+        setCurrentItem(row);
+        scrollToItem(row);
+        return;
+    }
 }
 
 void OutlinePane::choose(QTreeWidgetItem *item)

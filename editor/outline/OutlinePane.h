@@ -24,6 +24,9 @@ public:
 
     int pageCount() const { return int(m_pageItems.size()); }
     QTreeWidgetItem *pageItem(int index) const { return m_pageItems.value(index); }
+    // Makes the row of a place current and shows it: the definition on that
+    // line of its page, or the page's own row.
+    void selectPlace(const project::Place &place);
     // The place a row leads to, if any.
     static std::optional<project::Place> placeOf(const QTreeWidgetItem *item);
 

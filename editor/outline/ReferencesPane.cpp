@@ -1,5 +1,7 @@
 #include "ReferencesPane.h"
 
+#include "FixedPitchFont.h"
+
 #include <QKeyEvent>
 
 ReferencesPane::ReferencesPane(QWidget *parent)
@@ -9,10 +11,7 @@ ReferencesPane::ReferencesPane(QWidget *parent)
     setAccessibleName(QStringLiteral("参照"));
     setUniformItemSizes(true);
     // Listed lines are read in the columns they were written in.
-    QFont fixed(QStringLiteral("IPAGothic"));
-    fixed.setStyleHint(QFont::Monospace);
-    fixed.setPixelSize(12);
-    setFont(fixed);
+    setFont(fixedPitchFont(12));
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(row(item)); });
 }
 

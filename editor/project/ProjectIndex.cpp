@@ -358,6 +358,37 @@ QStringList ProjectIndex::functionNames() const
     return names;
 }
 
+Findings ProjectIndex::findingsOf(int pageIndex) const
+{
+    const Page &page = m_pages[std::size_t(pageIndex)];
+    // A page outside the project is named by its file.
+    const QString title = page.file.number > 0 ? page.file.entry : folders::fileNameOf(page.file.path);
+    Findings found;
+    found.reserve(page.marks.size());
+    for (const TextMark &mark : page.marks)
+        found.append({{page.file.path, mark.line, mark.column}, title, mark.kind, mark.reason});
+    return found;
+}
+
+std::optional<QStringList> ProjectIndex::functionParameters(const QString &name) const
+{
+    const auto spots = m_functions.find(cp932::encode(name).toStdString());
+    if (spots == m_functions.end())
+        return std::nullopt;
+    const Spot &spot = spots->second.front();
+    const std::vector<Kept> &kept = m_pages[std::size_t(spot.page)].kept;
+    // The parameters are kept right after their definition.
+    auto at = std::find_if(kept.begin(), kept.end(), [&](const Kept &k) {
+        return k.kind == SymbolKind::FunctionDefinition && k.line == spot.line && k.column == spot.column;
+    });
+    QStringList parameters;
+    if (at == kept.end())
+        return parameters;
+    for (++at; at != kept.end() && at->kind == SymbolKind::FunctionParameter; ++at)
+        parameters.append(nameText(at->name));
+    return parameters;
+}
+
 Place ProjectIndex::placeOf(const Spot &spot) const
 {
     return {m_pages[std::size_t(spot.page)].file.path, spot.line, spot.column};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Finding.h"
 #include "PageSummary.h"
 #include "ProjectLayout.h"
 #include "Symbols.h"
@@ -97,8 +98,13 @@ public:
     // The page's findings alone, for the marks in its text.
     const QList<TextMark> &marks(int page) const { return m_pages[std::size_t(page)].marks; }
     const PageFile &pageFile(int page) const { return m_pages[std::size_t(page)].file; }
+    // The checks' findings on a page, in the order of its text.
+    Findings findingsOf(int page) const;
     // The names of the functions the pages define, each once.
     QStringList functionNames() const;
+    // The parameters of a function as its first definition names them;
+    // nullopt when no page defines it.
+    std::optional<QStringList> functionParameters(const QString &name) const;
 
     // The definition of the name under a place of a page: a label within its
     // page, a function or page across the project, a constant, or for a

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "Kinds.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+namespace scenario {
+struct CompletionContext;
+class ScanState;
+}
 class ProjectNames;
 class QsciScintilla;
 
@@ -15,7 +22,9 @@ class QsciScintilla;
 // of a command bring the catalogue's mnemonics that start with them, each
 // with its one-point help; "~", "@", "\", a menu item's "$" and "&#", "%#"
 // bring the names of functions, labels and pages; inside a command's values a
-// call tip shows its parameters with the current one marked.
+// call tip shows its parameters with the current one marked (a project
+// function's as its definition names them), and a variable's first letters
+// bring the document's variables.
 class ScenarioCompletion : public QObject
 {
     Q_OBJECT
@@ -33,6 +42,16 @@ public:
     // with an open call tip; Chosen: a choice was written, which may open one.
     void update(Trigger trigger);
 
+    // Enter with the list open: when the word typed is already complete (a
+    // choice is that very word), the list closes, what ends the statement
+    // (":" after a label, a command without values) is written, and Enter is
+    // left to make the new line; otherwise Enter chooses from the list.
+    void completeTypedWord();
+
+    // The catalogue's number of the command whose word stands at a position
+    // (in bytes of the widget's text), 0 when none does.
+    int commandNumberAt(long position) const;
+
     // What is shown: the list's rows (empty when none), the call tip and the
     // parameter marked in it.
     QStringList shownList() const;
@@ -44,13 +63,22 @@ private:
     {
         QString row;        // as listed: the word and its description
         QByteArray insert;  // what choosing it writes, UTF-8
+        QString word;       // the word alone, as typed
     };
+    // The start of a line at or before this one where a statement begins,
+    // as far as the text shows, with the scanner's state there.
+    long statementLineBefore(long line, scenario::ScanState &state) const;
+    static Choice commandChoice(int commandNumber, std::size_t signLength);
+    std::vector<Choice> functionChoices(const QString &typed, long wordStart);
     void showList(long wordStart, std::vector<Choice> choices);
-    void showCallTip(long at, int commandNumber, int argument);
+    // The call tip of the command or project function whose values are
+    // being typed; false when there is none to show.
+    bool showCallTipFor(const scenario::CompletionContext &context, long at);
+    void showCallTip(long at, const std::string &head, const std::vector<std::string> &parameters, int argument);
     void hideList();
     void hideCallTip();
     void chosen(const QString &row);
-    QStringList documentNames(bool functions, long wordStart);
+    QStringList documentNames(scenario::SymbolKind wanted, long wordStart);
 
     QsciScintilla *m_text;
     bool m_enabled = true;

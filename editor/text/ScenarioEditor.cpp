@@ -1,6 +1,7 @@
 #include "ScenarioEditor.h"
 
 #include "Codec.h"
+#include "FixedPitchFont.h"
 #include "LargeBlocks.h"
 #include "QuietAccessibility.h"
 #include "ScenarioCompletion.h"
@@ -16,6 +17,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QEvent>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -49,6 +51,7 @@ public:
     using QsciScintilla::QsciScintilla;
     std::function<void(const QPoint &)> onContextMenu;
     std::function<void()> onEdit;        // after keys typed and text dropped
+    std::function<void()> onHelpKey;     // F1
     ScenarioCompletion *completion = nullptr;
     largeblocks::KeptBlocks *blocks = nullptr;
 
@@ -72,6 +75,14 @@ protected:
             event->accept();
             return;
         }
+        if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && onHelpKey) {
+            onHelpKey();
+            event->accept();
+            return;
+        }
+        // A word typed whole leaves the list to Enter's own job, the new line.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && completion)
+            completion->completeTypedWord();
         if (cp932::canEncode(event->text())) {
             QsciScintilla::keyPressEvent(event);
         } else {
@@ -206,6 +217,7 @@ ScenarioEditor::ScenarioEditor(QWidget *parent)
     auto *text = new TextWidget(this);
     text->onContextMenu = [this](const QPoint &at) { emit contextMenuRequested(at); };
     text->onEdit = [this] { edited(); };
+    text->onHelpKey = [this] { showCommandHelp(); };
     text->blocks = &m_blocks;
     m_text = text;
     m_text->setAccessibleName(QStringLiteral("シナリオ"));
@@ -230,6 +242,8 @@ ScenarioEditor::ScenarioEditor(QWidget *parent)
     m_text->setMarginWidth(1, 0);
     m_text->setMarginWidth(2, 0);
     m_text->setIndentationsUseTabs(true);
+    // A new line starts where the one before it did.
+    m_text->setAutoIndent(true);
     m_text->setTabWidth(8);
     m_text->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 1UL);
     m_text->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
@@ -271,15 +285,17 @@ ScenarioEditor::~ScenarioEditor()
     // The widget outlives the members it was given.
     auto *text = static_cast<TextWidget *>(m_text);
     text->onEdit = nullptr;
+    text->onHelpKey = nullptr;
     text->blocks = nullptr;
     text->completion = nullptr;
 }
 
 void ScenarioEditor::applyFont()
 {
-    // The widget sizes its styles in points; the forms' font is given in
-    // pixels.
-    QFont styleFont = font();
+    // Of the forms' size, fixed-pitch: scenarios line their values up in
+    // columns. The widget sizes its styles in points; the forms' font is
+    // given in pixels.
+    QFont styleFont = fixedPitchFont(font().pixelSize() > 0 ? font().pixelSize() : QFontInfo(font()).pixelSize());
     if (styleFont.pointSizeF() <= 0)
         styleFont.setPointSizeF(styleFont.pixelSize() * 72.0 / logicalDpiY());
     m_text->setFont(styleFont);

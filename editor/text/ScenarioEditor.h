@@ -122,8 +122,15 @@ public:
     // while the author types, new marks wait until the typing pauses.
     void setMarks(const QList<TextMark> &marks);
     QList<TextMark> marks() const { return m_marks; }
+    // How many of the marks are drawn in the text.
+    int drawnMarkCount() const;
     // The reason of the mark at a position (in characters), "" for none.
     QString markReasonAt(int position) const;
+    // The catalogue's one-point help of the command whose word stands at a
+    // position (in characters), as the explorer shows it; "" for none. It
+    // shows when the mouse rests on the word, and F1 shows it at the caret.
+    QString commandHelpAt(int position) const;
+    void showCommandHelp();
     // The caret's line (from 1) and column (from 1, in bytes of the line's
     // code page 932 form).
     std::pair<int, int> caretLineAndColumn() const;
@@ -146,6 +153,7 @@ private:
     // The position of a column (as goToLine counts it) in a line (from 0).
     long positionOfColumn(long lineIndex, int column) const;
     QString markReasonAtByte(long position) const;
+    QString commandHelpAtByte(long position) const;
     void showMarks();
     QList<TextMark> m_marks;
     // The marks shown are m_marks where they were put: neither an edit nor

@@ -3,10 +3,13 @@
 #include "ScenarioEditor.h"
 
 #include "Codec.h"
+#include "Commandline.h"
 #include "DarkPalette.h"
+#include "ScenarioCompletion.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QSet>
 #include <QTimer>
 #include <QToolTip>
 
@@ -64,10 +67,15 @@ void ScenarioEditor::setUpMarks()
     m_marksPause = new QTimer(this);
     m_marksPause->setSingleShot(true);
     connect(m_marksPause, &QTimer::timeout, this, [this] { setMarks(m_waitingMarks); });
+    // A mark's reason, or else the help of the command the mouse rests on.
     connect(m_text, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
-        const QString reason = markReasonAtByte(position);
-        if (!reason.isEmpty())
-            QToolTip::showText(m_text->viewport()->mapToGlobal(QPoint(x, y)), reason, m_text);
+        if (position < 0)
+            return;
+        QString tip = markReasonAtByte(position);
+        if (tip.isEmpty())
+            tip = commandHelpAtByte(position);
+        if (!tip.isEmpty())
+            QToolTip::showText(m_text->viewport()->mapToGlobal(QPoint(x, y)), tip, m_text);
     });
     connect(m_text, &QsciScintillaBase::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
 }
@@ -125,12 +133,14 @@ void ScenarioEditor::showMarks()
     }
     m_marks = std::exchange(m_waitingMarks, {});
     const long lines = m_text->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
-    for (int index = 0; index < m_marks.size(); ++index) {
+    // An empty text has no place to draw on; it has no findings either.
+    for (int index = 0; length > 0 && index < m_marks.size(); ++index) {
         const TextMark &mark = m_marks[index];
-        if (mark.line < 1 || mark.line > lines)
-            continue;
-        const long from = positionOfColumn(mark.line - 1, mark.column);
-        const long to = std::max(positionOfColumn(mark.line - 1, mark.column + mark.length),
+        // Every finding is drawn somewhere, even one the text no longer
+        // reaches: on its last character then.
+        const long line = std::clamp<long>(mark.line, 1, lines) - 1;
+        const long from = std::min(positionOfColumn(line, mark.column), length - 1);
+        const long to = std::max(positionOfColumn(line, mark.column + mark.length),
                                  from + 1);   // a mark at a line's end still shows
         m_text->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT,
                               static_cast<unsigned long>(indicatorOf(mark.kind)));
@@ -140,6 +150,21 @@ void ScenarioEditor::showMarks()
                               std::min(to, length) - from);
     }
     m_marksStand = true;
+}
+
+int ScenarioEditor::drawnMarkCount() const
+{
+    QSet<long> drawn;
+    const long length = m_text->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    for (int indicator : {kErrorIndicator, kWarningIndicator})
+        for (long at = 0; at < length;) {
+            const auto here = static_cast<unsigned long>(indicator);
+            if (const long value = m_text->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, here, at); value > 0)
+                drawn.insert(value);
+            const long end = m_text->SendScintilla(QsciScintillaBase::SCI_INDICATOREND, here, at);
+            at = end > at ? end : length;
+        }
+    return int(drawn.size());
 }
 
 QString ScenarioEditor::markReasonAtByte(long position) const
@@ -157,6 +182,32 @@ QString ScenarioEditor::markReasonAt(int position) const
 {
     const long byte = m_text->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE, 0UL, long(position));
     return markReasonAtByte(byte);
+}
+
+QString ScenarioEditor::commandHelpAtByte(long position) const
+{
+    const int number = m_completion->commandNumberAt(position);
+    return number != 0 ? commandHelp(number) : QString();
+}
+
+QString ScenarioEditor::commandHelpAt(int position) const
+{
+    return commandHelpAtByte(m_text->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE, 0UL, long(position)));
+}
+
+void ScenarioEditor::showCommandHelp()
+{
+    const long caret = m_text->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const QString help = commandHelpAtByte(caret);
+    if (help.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    // Below the caret's line, where the text being typed stays in sight.
+    const QPoint at(int(m_text->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, caret)),
+                    int(m_text->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, caret)
+                        + m_text->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL)));
+    QToolTip::showText(m_text->viewport()->mapToGlobal(at), help, m_text);
 }
 
 std::pair<int, int> ScenarioEditor::caretLineAndColumn() const

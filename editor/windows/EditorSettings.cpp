@@ -27,6 +27,8 @@ void EditorSettings::readSettings()
     KitKind = settings.readInteger(section, QStringLiteral("System"), 0);
     SyntaxColouring = settings.readBool(section, QStringLiteral("SyntaxColor"), true);
     CodeCompletion = settings.readBool(section, QStringLiteral("Completion"), true);
+    OutlineShown = settings.readBool(section, QStringLiteral("Outline"), false);
+    DocumentsMaximized = settings.readBool(section, QStringLiteral("Maximized"), false);
     // The settings file keeps its value until the settings dialog saves.
     if (AssociateAdv && !association::isAdvAssociated())
         AssociateAdv = false;

@@ -18,6 +18,8 @@ struct EditorSettings
     int KitKind = 0;              // "System": 0 none, 1 System35, 2 System36, 3 System38
     bool SyntaxColouring = true;  // "SyntaxColor", a key of the editor's own
     bool CodeCompletion = true;   // "Completion", another
+    bool OutlineShown = false;    // "Outline": the outline band was showing
+    bool DocumentsMaximized = false;   // "Maximized": the author's document windows were maximized
     // The working folder at start (or the user's settings folder when
     // installed), ending in one separator; fixed for the run.
     QString SettingsFolder;

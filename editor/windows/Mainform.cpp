@@ -12,6 +12,7 @@
 #include "ScenarioEditor.h"
 #include "SearchDialogs.h"
 #include "Setform.h"
+#include "SettingsFile.h"
 #include "Tiling.h"
 #include "ToolBarPictures.h"
 
@@ -66,6 +67,7 @@ TMainForm1::TMainForm1(QWidget *parent)
     buildActions();
     buildMenus();
     buildToolBar();
+    buildBuildMenu();
     buildPanels();
     buildKitOutput();
     buildCompletion();
@@ -103,6 +105,8 @@ TMainForm1::TMainForm1(QWidget *parent)
 
 TMainForm1::~TMainForm1()
 {
+    // Bands and documents go away now, which is no choice of the author's.
+    m_ending = true;
     // Documents go first, while the list they leave is still here; so do
     // those closed but not yet deleted.
     qDeleteAll(findChildren<TChildForm1 *>());
@@ -216,7 +220,7 @@ void TMainForm1::buildToolBar()
     ToolBar1->layout()->setContentsMargins(1, 2, 1, 2);
     addToolBar(Qt::TopToolBarArea, ToolBar1);
 
-    // The build buttons have no menu item; their actions live here.
+    // The build buttons' actions live here; the ビルド menu shows them too.
     auto buttonAction = [this](const char *hint, void (TMainForm1::*handler)()) {
         auto *action = new QAction(QString::fromUtf8(hint), this);
         action->setToolTip(QString::fromUtf8(hint));
@@ -390,6 +394,12 @@ TChildForm1 *TMainForm1::createDocument()
     document->editor()->setCompletion(CodeCompletion);
     document->editor()->setProjectNames(m_projectNames);
     m_documents.append(document);
+    // Coming forward or going back changes the state too; only maximizing
+    // and restoring count.
+    connect(document, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates was, Qt::WindowStates now) {
+        if (was.testFlag(Qt::WindowMaximized) != now.testFlag(Qt::WindowMaximized) && !now.testFlag(Qt::WindowMinimized))
+            rememberMaximized(now.testFlag(Qt::WindowMaximized));
+    });
     MdiArea1->addSubWindow(document);
     document->show();
     return document;
@@ -401,6 +411,16 @@ void TMainForm1::forgetDocument(TChildForm1 *document)
     // deleted; only the first time says what comes up next.
     if (m_documents.removeAll(document) > 0)
         m_maximizeNextActive = document->isMaximized() && documentCount() > 0;
+}
+
+void TMainForm1::rememberMaximized(bool maximized)
+{
+    if (maximized == DocumentsMaximized || m_ending)
+        return;
+    DocumentsMaximized = maximized;
+    ui::guarded([&] {
+        SettingsFile(SettingsFolder).writeBool(QStringLiteral("VESK"), QStringLiteral("Maximized"), maximized);
+    });
 }
 
 void TMainForm1::keepMaximized(QMdiSubWindow *activated)
@@ -432,10 +452,13 @@ void TMainForm1::openDroppedFiles(const QStringList &paths)
 
 void TMainForm1::openCommandLineFiles(const QStringList &paths)
 {
-    QStringList absolute;
     for (const QString &path : paths)
-        absolute << QFileInfo(path).absoluteFilePath();
-    openDroppedFiles(absolute);
+        ui::guarded([&] {
+            openDroppedFile(QFileInfo(path).absoluteFilePath());
+            // As the author's documents were shown when the editor last ran.
+            if (DocumentsMaximized)
+                ChildForm1()->showMaximized();
+        });
 }
 
 // --- Enabling rules ----------------------------------------------------------

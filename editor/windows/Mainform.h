@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorSettings.h"
+#include "Finding.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -32,11 +33,12 @@ class FindDialog;
 class ReplaceDialog;
 class KitOutputPane;
 class OutlinePane;
+class ProblemsPane;
 class ProjectSession;
 class ReferencesPane;
 class ProjectNames;
 namespace kitoutput { struct Place; }
-namespace project { struct Place; }
+
 
 // The editor's frame: menus, tool bar, command explorer, help pane and the
 // area the document windows live in. It holds the settings values that the
@@ -74,8 +76,9 @@ public:
     // reported in an error box and the others open all the same.
     void openDroppedFiles(const QStringList &paths);
     // The files given on the command line (as the file association passes
-    // them), opened like dropped files; relative paths are taken from the
-    // working folder.
+    // them), opened like dropped files, but maximized when the author's
+    // documents were when the editor last ran; relative paths are taken from
+    // the working folder.
     void openCommandLineFiles(const QStringList &paths);
 
     // --- The dialogs, created once and kept hidden ------------------------
@@ -104,6 +107,7 @@ public:
 
     QMenu *Menu1 = nullptr, *Menu2 = nullptr, *Menu3 = nullptr, *Menu4 = nullptr;
     QMenu *O1 = nullptr, *Help1 = nullptr;
+    QMenu *Build1 = nullptr;   // the four build steps, as the tool bar's buttons run them
     QAction *New1 = nullptr, *NewProject1 = nullptr, *Open1 = nullptr, *Close1 = nullptr, *Save1 = nullptr,
             *SaveAs1 = nullptr, *Print1 = nullptr, *Exit1 = nullptr;
     QAction *Undo1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr;
@@ -209,6 +213,15 @@ public:
         int page, line, column;
     };
     std::optional<CaretPlace> caretInProject();
+    // The problems band at the bottom (MainformProject.cpp): every finding of
+    // the checks and of the last build, shown from 表示 → 問題一覧; F8 and
+    // Shift+F8 walk those of the document in front.
+    QDockWidget *ProblemsBand = nullptr;
+    ProblemsPane *Problems = nullptr;
+    QAction *ProblemsView = nullptr;
+    QAction *NextProblem1 = nullptr, *PreviousProblem1 = nullptr;   // F8, Shift+F8
+    void NextProblem1Click();
+    void PreviousProblem1Click();
     // Completion while typing (MainformCompletion.cpp): the view menu's
     // switch, and what the documents are offered of the project (the pages
     // of the compiler header of DirHedPath unless another source is set).
@@ -244,6 +257,9 @@ private:
     void buildActions();
     void buildMenus();
     void buildToolBar();
+    void buildBuildMenu();
+    // "VESK", and the project whose base header the build buttons use.
+    void showProjectInTitle();
     void buildPanels();
     void buildKitOutput();
     void buildProject();
@@ -252,12 +268,28 @@ private:
     void watchDocument(TChildForm1 *document);
     void showProjectPages(const QList<int> &pages);
     void showWholeProject();
+    void buildProblems();
+    // The band lists the checks' findings page by page, then what the tools
+    // of the last build said about places, errors first: all of them, or
+    // those of some pages again.
+    void showProblems();
+    void showProblemsOf(const QList<int> &pages);
+    void showProblemCounts();
+    void takeBuildMessages();
+    // Puts the caret on the next (direction 1) or previous (-1) finding of
+    // the document in front, round its end.
+    void stepProblem(int direction);
+    // Says something in the status bar for a while.
+    void tell(const QString &text);
     void buildCompletion();
     TChildForm1 *createDocument();
     // The settings dialog's requests: its header editors, the tool bar's look.
     void connectSettingsDialog();
     void forgetDocument(TChildForm1 *document);
     void keepMaximized(QMdiSubWindow *activated);
+    // Keeps whether the author's document windows show maximized, for the
+    // files passed at the next start.
+    void rememberMaximized(bool maximized);
     void closeSearchDialogs();
     // Destroys the document after the save question; false when it stays
     // open (the user cancelled the question or the save). A failed save
@@ -270,6 +302,9 @@ private:
     QList<QPointer<TChildForm1>> m_documents;   // in creation order
     // A maximized document just closed; the next one to come up is maximized.
     bool m_maximizeNextActive = false;
+    // The window is being destroyed: what its bands and documents do then
+    // is not the author's layout to keep.
+    bool m_ending = false;
     FindDialog *m_findDialog = nullptr;
     ReplaceDialog *m_replaceDialog = nullptr;
     TAbortForm1 *m_abortForm = nullptr;
@@ -278,6 +313,8 @@ private:
     TVeskHeaderSource1 *m_headerSource = nullptr;
     TVeskHeaderList1 *m_headerList = nullptr;
     std::shared_ptr<const ProjectNames> m_projectNames;
+    // What the tools of the last build said about places, as findings.
+    project::Findings m_buildFindings;
     friend TMainForm1 *createForms();
 };
 

@@ -25,6 +25,7 @@ public:
     explicit CompilerHeaderPages(const EditorSettings &settings) : m_settings(settings) {}
 
     QStringList functionNames() const override { return {}; }
+    std::optional<QStringList> functionParameters(const QString &) const override { return std::nullopt; }
 
     QStringList pageNames() const override
     {

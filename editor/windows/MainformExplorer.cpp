@@ -19,15 +19,6 @@
 
 namespace {
 
-// The library hands out code page 932 with CR LF; the pane takes plain lines.
-QString commandHelp(int commandNumber)
-{
-    const char *text = SysCommandHelp(commandNumber);
-    QString help = text ? cp932::decode(QByteArray(text)) : QString();
-    help.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return help;
-}
-
 bool isCommandRow(int rowNumber)
 {
     return treeRow(rowNumber).command != 0;

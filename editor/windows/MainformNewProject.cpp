@@ -27,5 +27,6 @@ void TMainForm1::NewProject1Click()
     const newproject::Layout project = newproject::create(*folder, *name);
     DirHedPath = project.dirHed;
     SettingsFile(SettingsFolder).writeText(QStringLiteral("VESK"), QStringLiteral("DIR.HED"), DirHedPath);
+    followDirHedPath();
     openDroppedFile(project.source);
 }

@@ -5,24 +5,38 @@
 #include "Error.h"
 #include "KitOutput.h"
 #include "Mainform.h"
+#include "Folders.h"
+#include "KitOutputPane.h"
 #include "OutlinePane.h"
+#include "ProblemsPane.h"
 #include "ProjectNames.h"
 #include "ProjectSession.h"
 #include "ReferencesPane.h"
 #include "ScenarioEditor.h"
+#include "SettingsFile.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
 // The bands' sizes when they first show, in pixels.
 constexpr int kOutlineWidth = 280;
 constexpr int kReferencesHeight = 120;
+constexpr int kProblemsHeight = 140;
+// How long a word in the status bar stays.
+constexpr int kToldMs = 5000;
+// The problems band's group of the last build's messages, after every page's.
+constexpr int kBuildGroup = std::numeric_limits<int>::max();
 
 bool isDocumentOf(const TChildForm1 *document, const QString &path)
 {
@@ -43,6 +57,10 @@ public:
     {
     }
     QStringList functionNames() const override { return m_session.index().functionNames(); }
+    std::optional<QStringList> functionParameters(const QString &name) const override
+    {
+        return m_session.index().functionParameters(name);
+    }
     QStringList pageNames() const override { return m_pages ? m_pages->pageNames() : QStringList(); }
 
 private:
@@ -83,13 +101,21 @@ void TMainForm1::buildProject()
     OutlineView = OutlineBand->toggleViewAction();
     OutlineView->setText(QStringLiteral("アウトライン(&L)"));
     // The band is filled while it shows: a long page has tens of thousands of rows.
+    // Whether it shows is kept for the next start.
     connect(OutlineView, &QAction::toggled, this, [this](bool shown) {
+        if (shown != OutlineShown && !m_ending)
+            ui::guarded([&] {
+                OutlineShown = shown;
+                SettingsFile(SettingsFolder).writeBool(QStringLiteral("VESK"), QStringLiteral("Outline"), shown);
+            });
         if (!shown)
             return;
         resizeDocks({OutlineBand}, {kOutlineWidth}, Qt::Horizontal);
         showWholeProject();
     });
     Menu4->insertAction(KitOutputView, OutlineView);
+    if (OutlineShown)
+        OutlineBand->show();
 
     ReferencesBand = new QDockWidget(QStringLiteral("参照"), this);
     ReferencesBand->setObjectName(QStringLiteral("ReferencesBand"));
@@ -120,7 +146,9 @@ void TMainForm1::buildProject()
             showWholeProject();
     });
     setProjectNames(std::make_shared<SessionNames>(*Project, m_projectNames));
+    buildProblems();
     // Every page is read once the window is up, not before it shows.
+    showProjectInTitle();
     QMetaObject::invokeMethod(this, [this] { Project->open(DirHedPath); }, Qt::QueuedConnection);
 }
 
@@ -146,8 +174,20 @@ void TMainForm1::watchDocument(TChildForm1 *document)
 
 void TMainForm1::followDirHedPath()
 {
+    showProjectInTitle();
     if (DirHedPath != Project->baseHeaderPath())
         Project->open(DirHedPath);
+}
+
+void TMainForm1::showProjectInTitle()
+{
+    if (DirHedPath.isEmpty()) {
+        setWindowTitle(QStringLiteral("VESK"));
+        return;
+    }
+    // The project is named by the folder of its base header.
+    const QString folder = QFileInfo(QFileInfo(DirHedPath).absolutePath()).fileName();
+    setWindowTitle(QStringLiteral("VESK - %1 [%2]").arg(folder, QDir::toNativeSeparators(DirHedPath)));
 }
 
 void TMainForm1::showWholeProject()
@@ -165,6 +205,7 @@ void TMainForm1::showWholeProject()
     }
     for (TChildForm1 *document : documents())
         document->editor()->setMarks(index.marks(Project->pageFor(document->FilePath, document->caption())));
+    showProblems();
 }
 
 void TMainForm1::showProjectPages(const QList<int> &pages)
@@ -184,6 +225,7 @@ void TMainForm1::showProjectPages(const QList<int> &pages)
             if (index.pageOf(document->FilePath) == page)
                 document->editor()->setMarks(index.marks(page));
     }
+    showProblemsOf(pages);
 }
 
 void TMainForm1::openProjectPlace(const project::Place &place)
@@ -209,10 +251,14 @@ void TMainForm1::GoToDefinition1Click()
     if (!caret)
         return;
     const std::optional<project::Place> place = Project->index().definitionAt(caret->page, caret->line, caret->column);
-    if (place)
-        openProjectPlace(*place);
-    else
+    if (!place) {
         QApplication::beep();
+        tell(QStringLiteral("カーソルの位置に定義の見つかる名前がありません"));
+        return;
+    }
+    openProjectPlace(*place);
+    if (OutlineView->isChecked())
+        Outline->selectPlace(*place);
 }
 
 void TMainForm1::FindReferences1Click()
@@ -225,6 +271,10 @@ void TMainForm1::FindReferences1Click()
         index.referencesAt(caret->page, caret->line, caret->column);
     if (!found) {
         QApplication::beep();
+        // The list of an earlier search would read as this one's.
+        References->showRows({});
+        ReferencesBand->setWindowTitle(QStringLiteral("参照"));
+        tell(QStringLiteral("カーソルの位置に参照を検索できる名前がありません"));
         return;
     }
     QList<ReferencesPane::Row> rows;
@@ -237,4 +287,142 @@ void TMainForm1::FindReferences1Click()
         resizeDocks({ReferencesBand}, {kReferencesHeight}, Qt::Vertical);
     }
     ReferencesBand->raise();
+}
+
+// --- Problems ------------------------------------------------------------------
+
+void TMainForm1::buildProblems()
+{
+    ProblemsBand = new QDockWidget(QStringLiteral("問題一覧"), this);
+    ProblemsBand->setObjectName(QStringLiteral("ProblemsBand"));
+    ProblemsBand->setFeatures(QDockWidget::DockWidgetClosable);
+    Problems = new ProblemsPane(ProblemsBand);
+    ProblemsBand->setWidget(Problems);
+    addDockWidget(Qt::BottomDockWidgetArea, ProblemsBand);
+    ProblemsBand->hide();
+    ProblemsView = ProblemsBand->toggleViewAction();
+    ProblemsView->setText(QStringLiteral("問題一覧(&M)"));
+    // Filled while it shows, like the outline.
+    connect(ProblemsView, &QAction::toggled, this, [this](bool shown) {
+        if (!shown)
+            return;
+        resizeDocks({ProblemsBand}, {kProblemsHeight}, Qt::Vertical);
+        showProblems();
+    });
+    Menu4->insertAction(KitOutputView, ProblemsView);
+
+    NextProblem1 = new QAction(QStringLiteral("次の問題へ(&M)"), this);
+    NextProblem1->setShortcut(QKeySequence(Qt::Key_F8));
+    PreviousProblem1 = new QAction(QStringLiteral("前の問題へ(&B)"), this);
+    PreviousProblem1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    for (QAction *action : {NextProblem1, PreviousProblem1})
+        addAction(action);
+    connect(NextProblem1, &QAction::triggered, this, ui::handler(this, &TMainForm1::NextProblem1Click));
+    connect(PreviousProblem1, &QAction::triggered, this, ui::handler(this, &TMainForm1::PreviousProblem1Click));
+    Menu3->addActions({NextProblem1, PreviousProblem1});
+
+    connect(Problems, &ProblemsPane::placeChosen, this, &TMainForm1::openProjectPlace);
+    connect(KitOutput, &KitOutputPane::buildFinished, this, &TMainForm1::takeBuildMessages);
+}
+
+void TMainForm1::takeBuildMessages()
+{
+    const project::ProjectIndex &index = Project->index();
+    m_buildFindings.clear();
+    for (const kitoutput::Message &message : KitOutput->messages()) {
+        const int page = index.pageOf(message.place.file);
+        const QString title = page >= 0 && index.pageFile(page).number > 0 ? index.pageFile(page).entry
+                                                                            : folders::fileNameOf(message.place.file);
+        m_buildFindings.append({{message.place.file, message.place.line, std::max(1, message.place.column)},
+                                title,
+                                message.severity == kitoutput::Severity::Warning ? project::Finding::Severity::Warning
+                                                                                 : project::Finding::Severity::Error,
+                                message.text});
+    }
+    if (ProblemsView->isChecked()) {
+        Problems->showGroup(kBuildGroup, m_buildFindings);
+        showProblemCounts();
+    }
+}
+
+void TMainForm1::showProblems()
+{
+    if (!ProblemsView || !ProblemsView->isChecked())
+        return;
+    Problems->clear();
+    QList<int> pages;
+    for (int page = 0; page < Project->index().pageCount(); ++page)
+        pages.append(page);
+    Problems->showGroup(kBuildGroup, m_buildFindings);
+    showProblemsOf(pages);
+}
+
+void TMainForm1::showProblemsOf(const QList<int> &pages)
+{
+    if (!ProblemsView || !ProblemsView->isChecked())
+        return;
+    for (int page : pages)
+        Problems->showGroup(page, Project->index().findingsOf(page));
+    showProblemCounts();
+}
+
+void TMainForm1::showProblemCounts()
+{
+    ProblemsBand->setWindowTitle(
+        QStringLiteral("問題一覧 (エラー %1, 警告 %2)").arg(Problems->errorCount()).arg(Problems->warningCount()));
+}
+
+void TMainForm1::NextProblem1Click()
+{
+    stepProblem(1);
+}
+
+void TMainForm1::PreviousProblem1Click()
+{
+    stepProblem(-1);
+}
+
+void TMainForm1::stepProblem(int direction)
+{
+    TChildForm1 *document = ChildForm1();
+    if (!document)
+        return;
+    const int page = Project->pageFor(document->FilePath, document->caption());
+    Project->flush();
+    project::Findings here = Project->index().findingsOf(page);
+    for (const project::Finding &finding : std::as_const(m_buildFindings))
+        if (isDocumentOf(document, finding.place.path))
+            here.append(finding);
+    if (here.isEmpty()) {
+        tell(QStringLiteral("この文書に問題はありません"));
+        return;
+    }
+    auto before = [](const project::Finding &a, const project::Finding &b) {
+        return std::pair(a.place.line, a.place.column) < std::pair(b.place.line, b.place.column);
+    };
+    std::stable_sort(here.begin(), here.end(), before);
+    const auto [line, column] = document->editor()->caretLineAndColumn();
+    const project::Finding caret{{document->FilePath, line, column}, {}, {}, {}};
+    const project::Finding *target = nullptr;
+    if (direction > 0) {
+        const auto next = std::upper_bound(here.cbegin(), here.cend(), caret, before);
+        target = next != here.cend() ? &*next : &here.constFirst();
+    } else {
+        const auto next = std::lower_bound(here.cbegin(), here.cend(), caret, before);
+        target = next != here.cbegin() ? &*std::prev(next) : &here.constLast();
+    }
+    document->editor()->goToLine(target->place.line, target->place.column);
+    if (ProblemsView->isChecked())
+        Problems->selectFinding(*target);
+    tell(QStringLiteral("%1 %2行: %3")
+             .arg(target->severity == project::Finding::Severity::Error ? QStringLiteral("エラー") : QStringLiteral("警告"))
+             .arg(target->place.line)
+             .arg(target->message));
+}
+
+void TMainForm1::tell(const QString &text)
+{
+    // The bar comes up the first time there is something to say.
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->showMessage(text, kToldMs);
 }

@@ -94,6 +94,15 @@ TEST(CommandLibrary, HelpNamesCaptionCategorySyntaxAndEachParameter)
     EXPECT_TRUE(help(31).contains(QStringLiteral("書式: CB①,②,③,④,⑤:")));
 }
 
+TEST(CommandLibrary, ParametersThatPointToTheEnginesHelpSayWhatTheyTakeInstead)
+{
+    for (int number = 1; number <= 349; ++number)
+        EXPECT_FALSE(help(number).contains(QStringLiteral("HELP"))) << number;
+    EXPECT_TRUE(help(51).contains(QStringLiteral("① 値 … 数値または変数\r\n")));        // 値(要HELP)
+    EXPECT_TRUE(help(36).contains(QStringLiteral("⑥ 数値または変数\r\n")));            // HELP参照
+    EXPECT_TRUE(help(54).contains(QStringLiteral("② 使用状況を受け取る変数 … 変数名")));
+}
+
 TEST(CommandLibrary, ParameterlessCommandsShowWhatIsInserted)
 {
     struct Case { int number; const char *syntax; };

@@ -5,11 +5,19 @@
 #include "MainWindowFixture.h"
 
 #include "Codec.h"
+#include "ExplorerTree.h"
+#include "ProjectSession.h"
 #include "HeaderFile.h"
 #include "SettingsFile.h"
 
+#include "Commandline.h"
+
+#include <Qsci/qsciscintillabase.h>
+
 #include <QAction>
+#include <QFontInfo>
 #include <QKeyEvent>
+#include <QToolTip>
 
 namespace {
 
@@ -65,7 +73,7 @@ TEST_F(CompletionTest, ACommandsFirstLettersOfferItsMnemonicsAndTheChoiceWritesI
     ASSERT_EQ(words(rows), QStringList{QStringLiteral("CF")});
     EXPECT_TRUE(rows.first().endsWith(QStringLiteral("矩形塗りつぶし"))) << rows.first().toStdString();
 
-    press(editor, Qt::Key_Return);
+    press(editor, Qt::Key_Tab);   // Enter would leave the whole word as it is and make the new line
     EXPECT_EQ(editor->text(), QStringLiteral("A\r\nCF "));
     EXPECT_TRUE(editor->completionList().isEmpty());
     EXPECT_EQ(editor->callTip(), QStringLiteral("CF 始点Ｘ座標, 始点Ｙ座標, Ｘサイズ, Ｙサイズ, カラー:"));
@@ -94,13 +102,16 @@ TEST_F(CompletionTest, ChoicesWriteAsTheInsertionDialogDoes)
         {QStringLiteral("~F"), QStringLiteral("~FS ")},
         {QStringLiteral("TO"), QStringLiteral("TOC:")},        // no values
     };
+    // ~FS calls a function of a separately supplied source: offered where a
+    // page defines it.
+    const QString defined = QStringLiteral("**FS a:\r\n");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        ScenarioEditor *editor = newDocument();
+        ScenarioEditor *editor = newDocument(defined.toUtf8());
         type(editor, c.typed);
         ASSERT_FALSE(editor->completionList().isEmpty());
         press(editor, Qt::Key_Tab);
-        EXPECT_EQ(editor->text(), c.written);
+        EXPECT_EQ(editor->text(), defined + c.written);
     }
 }
 
@@ -121,9 +132,9 @@ TEST_F(CompletionTest, LabelsFunctionsAndPagesAreOfferedAfterTheirSigns)
     EXPECT_EQ(editor->completionList(), (QStringList{QStringLiteral("end"), QStringLiteral("開始")}));
     press(editor, Qt::Key_Down);
     press(editor, Qt::Key_Return);
-    EXPECT_TRUE(editor->text().endsWith(QStringLiteral("\r\n@開始")));
+    EXPECT_TRUE(editor->text().endsWith(QStringLiteral("\r\n@開始:")));   // the jump is whole
 
-    type(editor, QStringLiteral(":\n\\e"));
+    type(editor, QStringLiteral("\n\\e"));
     EXPECT_EQ(editor->completionList(), QStringList{QStringLiteral("end")});
     type(editor, QStringLiteral("x"));
     EXPECT_TRUE(editor->completionList().isEmpty());
@@ -139,6 +150,106 @@ TEST_F(CompletionTest, LabelsFunctionsAndPagesAreOfferedAfterTheirSigns)
               (QStringList{QStringLiteral("main.adv"), QStringLiteral("次の場面.adv"), QStringLiteral("MAP.ADV")}));
     type(editor, QStringLiteral("x.adv:\n$"));
     EXPECT_EQ(editor->completionList(), (QStringList{QStringLiteral("end"), QStringLiteral("開始")}));
+}
+
+TEST_F(CompletionTest, EnterAfterAWholeWordMakesTheNewLineWithTheLinesIndent)
+{
+    const struct
+    {
+        const char *text;      // the document, the caret at its end
+        const char *typed;     // then Enter, then "R"
+        const char *written;
+    } cases[] = {
+        {"", "'あ' A", "'あ' A\r\nR"},                 // the list offered "A メッセージ改行"
+        {"\t{X:\r\n\t\t'い'", " A", "\t{X:\r\n\t\t'い' A\r\n\t\tR"},
+        {"", "TOC", "TOC:\r\nR"},                      // its ":" comes along
+        {"*終わり:\r\n", "@終わり", "*終わり:\r\n@終わり:\r\nR"},
+        {"\t", "CF", "\tCF\r\n\tR"},                   // its values may follow on the next line
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScenarioEditor *editor = newDocument(cp932::encode(QString::fromUtf8(c.text)));
+        type(editor, QString::fromUtf8(c.typed));
+        EXPECT_FALSE(editor->completionList().isEmpty());
+        press(editor, Qt::Key_Return);
+        EXPECT_TRUE(editor->completionList().isEmpty());
+        type(editor, QStringLiteral("R"));
+        EXPECT_EQ(editor->text(), QString::fromUtf8(c.written));
+    }
+    // A word not yet whole is still completed by Enter, without a new line.
+    ScenarioEditor *editor = newDocument();
+    type(editor, QStringLiteral("TO"));
+    press(editor, Qt::Key_Return);
+    EXPECT_EQ(editor->text(), QStringLiteral("TOC:"));
+}
+
+TEST_F(CompletionTest, TheAuthorsFunctionsShowTheirParametersAndVariablesAreOfferedInExpressions)
+{
+    ScenarioEditor *editor = newDocument(cp932::encode(QStringLiteral(
+        "**移動 横, 縦:\r\n~0, 0:\r\n**FS 値:\r\n~0, 0:\r\n!得点:0!\r\n!得手:1!\r\n")));
+    type(editor, QStringLiteral("\n"));
+    main->Project->flush();   // the document's functions are known to the project
+    // Only what the project defines: ~FS with the catalogue's description,
+    // no other of the catalogue's "~" words.
+    type(editor, QStringLiteral("~"));
+    const QStringList rows = editor->completionList();
+    EXPECT_EQ(words(rows), (QStringList{QStringLiteral("FS"), QStringLiteral("移動")}));
+    EXPECT_TRUE(rows.first().endsWith(QString::fromUtf8(CommandRowCaptions[320]))) << rows.first().toStdString();
+    type(editor, QStringLiteral("移"));
+    press(editor, Qt::Key_Tab);
+    EXPECT_TRUE(editor->text().endsWith(QStringLiteral("~移動 ")));
+    EXPECT_EQ(editor->callTip(), QStringLiteral("~移動 横, 縦:"));
+    EXPECT_EQ(editor->callTipParameter(), QStringLiteral("横"));
+    type(editor, QStringLiteral("得"));
+    EXPECT_EQ(editor->completionList(), (QStringList{QStringLiteral("得手"), QStringLiteral("得点")}));
+    type(editor, QStringLiteral("点"));
+    EXPECT_TRUE(editor->completionList().isEmpty());   // nothing but the word itself
+    press(editor, Qt::Key_Escape);
+    type(editor, QStringLiteral(","));
+    EXPECT_EQ(editor->callTipParameter(), QStringLiteral("縦"));
+    type(editor, QStringLiteral("1:\n!得"));
+    EXPECT_EQ(editor->completionList(), (QStringList{QStringLiteral("得手"), QStringLiteral("得点")}));
+}
+
+TEST_F(CompletionTest, HoveringACommandOrF1OnItShowsTheCataloguesHelp)
+{
+    ScenarioEditor *editor = newDocument(cp932::encode(QStringLiteral("CF 1,2,3,4,5:\r\n'あ' A\r\n\tgrBlt 1,2,3,4,5,6:\r\n")));
+    const struct
+    {
+        int position;   // in characters
+        int command;    // whose help shows, 0 for none
+    } cases[] = {
+        {1, 35}, {2, 35},   // on CF, and right after it
+        {3, 0},             // a value
+        {19, 1},            // A after the message
+        {24, 51},           // grBlt
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(editor->commandHelpAt(c.position), c.command ? commandHelp(c.command) : QString());
+    }
+    EXPECT_TRUE(commandHelp(51).contains(QStringLiteral("① 値 … 数値または変数")));
+
+    // The mouse resting on grBlt, as the widget tells it.
+    auto *text = static_cast<QsciScintillaBase *>(editor->focusProxy());
+    const long onGrBlt = text->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE, 0UL, 24L);
+    emit text->SCN_DWELLSTART(int(onGrBlt), 10, 10);
+    EXPECT_EQ(QToolTip::text(), commandHelp(51));
+    QToolTip::hideText();
+    // F1 with the caret on CF.
+    editor->setCaretPosition(1);
+    press(editor, Qt::Key_F1);
+    EXPECT_EQ(QToolTip::text(), commandHelp(35));
+    EXPECT_EQ(editor->text().left(2), QStringLiteral("CF"));
+}
+
+TEST_F(CompletionTest, TheTextIsInAFixedPitchFontWithColouringOrWithout)
+{
+    for (bool colouring : {true, false}) {
+        ScenarioEditor *editor = newDocument();
+        editor->setColouring(colouring);
+        EXPECT_TRUE(QFontInfo(editor->focusProxy()->font()).fixedPitch()) << colouring;
+    }
 }
 
 TEST_F(CompletionTest, CtrlSpaceAsksBeforeALetterAndTheViewMenuSwitchIsKept)

@@ -73,6 +73,29 @@ TEST(KitOutputLines, ErrorAndWarningAreToldByTheirWords)
         EXPECT_EQ(kitoutput::severityOf(QString::fromUtf8(line)), severity) << line;
 }
 
+TEST(KitOutputLines, AMessageIsWhatFollowsItsPlaceAndAnErrorUnlessItSaysWarning)
+{
+    const struct
+    {
+        const char *line;
+        Severity severity;
+        const char *text;
+    } cases[] = {
+        {"src/a.adv line 3 column 11: Warning: ZU", Severity::Warning, "Warning: ZU"},
+        {"src/a.adv line 4 column 1: 警告: 使われないラベル", Severity::Warning, "警告: 使われないラベル"},
+        {"src/a.adv line 4 column 1: unexpected ':'", Severity::Error, "unexpected ':'"},
+        {"a.adv(2): error C1: x", Severity::Error, "error C1: x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::optional<kitoutput::Message> message = kitoutput::messageIn(QString::fromUtf8(c.line));
+        ASSERT_TRUE(message.has_value());
+        EXPECT_EQ(message->severity, c.severity);
+        EXPECT_EQ(message->text, QString::fromUtf8(c.text));
+    }
+    EXPECT_FALSE(kitoutput::messageIn(QStringLiteral("'ランス' ZU 1:")).has_value());
+}
+
 class KitOutputTest : public MainWindowTest
 {
 protected:

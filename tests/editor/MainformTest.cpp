@@ -124,34 +124,45 @@ TEST_F(MainWindowTest, CreatesTheDialogsOnceHidden)
 TEST_F(MainWindowTest, MenusHaveTheirCaptionsShortcutsAndSeparators)
 {
     TMainForm1 &form = start();
-    const char *expected[][12] = {
+    const char *expected[][14] = {
         {"ファイル(&F)", "新規作成(&N)...|Ctrl+N", "新規プロジェクト(&J)...|", "開く(O)...|Ctrl+O", "閉じる(&C)|", "上書き保存(&S)|Ctrl+S",
          "名前を付けて保存(&A)...|", "印刷(&P)|Ctrl+P", "-", "終了(&X)|"},
         {"編集(&E)", "元に戻す(&U)|Ctrl+Z", "-", "切り取り(&T)|Ctrl+X", "コピー(&C)|Ctrl+C", "貼り付け(&P)|Ctrl+V"},
         {"検索(&S)", "検索(&F)...|Ctrl+F", "置換(&R)...|Ctrl+R", "-", "次のエラー箇所へ(&N)|F4",
-         "前のエラー箇所へ(&P)|Shift+F4", "-", "定義へ移動(&D)|F12", "参照を検索(&U)|Shift+F12"},
+         "前のエラー箇所へ(&P)|Shift+F4", "-", "定義へ移動(&D)|F12", "参照を検索(&U)|Shift+F12",
+         "次の問題へ(&M)|F8", "前の問題へ(&B)|Shift+F8"},
         {"表示(&V)", "ツールバー(&B)|", "コマンドエクスプローラー(E)|", "ワンポイントヘルプ(&H)|",
-         "アウトライン(&L)|", "キット出力(&K)|",
+         "アウトライン(&L)|", "問題一覧(&M)|", "キット出力(&K)|",
          "構文の色分け(&Y)|", "入力補完(&I)|", "-",
          "重ねて表示(&C)|", "上下に並べて表示(&H)|", "左右に並べて表示(&V)|"},
+        {"ビルド(&B)", "コンパイル(&C)|F7", "リンカ(&L)|Shift+F7", "実行(&R)|Ctrl+F5", "コンパイル->リンカ->実行(&A)|F5"},
         {"設定(&O)", "環境設定(&P)...|"},
         {"ヘルプ(&H)", "目次(&C)|", "キーワード検索(&I)|", "-", "System3xのヘルプ(&S)|", "-", "バージョン情報(&A)...|"},
     };
     const QList<QAction *> menus = form.menuBar()->actions();
-    ASSERT_EQ(menus.size(), 6);
-    for (int m = 0; m < 6; ++m) {
+    ASSERT_EQ(menus.size(), 7);
+    for (int m = 0; m < 7; ++m) {
         EXPECT_EQ(menus[m]->text(), QString::fromUtf8(expected[m][0]));
         QStringList items;
         for (QAction *item : menus[m]->menu()->actions())
             items << (item->isSeparator() ? QStringLiteral("-")
                                           : item->text() + QLatin1Char('|') + item->shortcut().toString());
         QStringList wanted;
-        for (int i = 1; i < 12 && expected[m][i]; ++i)
+        for (int i = 1; i < 14 && expected[m][i]; ++i)
             wanted << QString::fromUtf8(expected[m][i]);
         EXPECT_EQ(items, wanted);
     }
     for (QAction *toggle : {form.N3, form.N4, form.N5, form.ColouringView})
         EXPECT_TRUE(toggle->isChecked());
+    // The build menu's items are the build buttons' own actions, which keep
+    // their hints and explain themselves in the status bar.
+    const QList<QAction *> build = form.Build1->actions();
+    const QToolButton *buttons[] = {form.ToolButton12, form.ToolButton13, form.ToolButton14, form.ToolButton15};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(build[i], buttons[i]->defaultAction());
+        EXPECT_FALSE(build[i]->statusTip().isEmpty());
+    }
+    EXPECT_TRUE(form.Build1->toolTipsVisible());
     // The kit output band waits for the first tool run.
     EXPECT_FALSE(form.KitOutputView->isChecked());
 }

@@ -6,6 +6,9 @@
 #include "HeaderFile.h"
 #include "KitOutput.h"
 #include "OutlinePane.h"
+#include "ProblemsPane.h"
+#include "SettingsFile.h"
+#include "../platform/FakeToolLog.h"
 #include "ProjectSession.h"
 #include "ReferencesPane.h"
 
@@ -16,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <QTreeWidget>
 
 #include <functional>
@@ -355,6 +359,198 @@ TEST_F(ProjectTest, GoingToADefinitionTakesInAScanUnderWayAndWhatWasTypedSince)
     while (waited.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(form.Project->index().marks(2), marks);
+}
+
+// The problems band's rows as "page line message", in order.
+QStringList problemRows(const ProblemsPane &pane)
+{
+    QStringList rows;
+    const QAbstractItemModel *model = pane.model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data().toString();
+        rows << cells.join(u' ');
+    }
+    return rows;
+}
+
+// Faults of every kind the checks find in end.adv, and a call of a function
+// no page defines in start.adv.
+const char *const kFaultyEnd = "*終わり:\r\n"
+                               "QQQ 1:\r\n"
+                               "@どこにも:\r\n"
+                               "~無い関数 1:\r\n";
+
+TEST_F(ProjectTest, TheProblemsBandListsEveryFindingErrorsFirstKeptCurrentAndOpensARow)
+{
+    writePage("end.adv", kFaultyEnd);
+    TMainForm1 &form = startWithProject(false);
+    ASSERT_TRUE(form.Menu4->actions().contains(form.ProblemsView));
+    EXPECT_EQ(form.ProblemsView->text(), "問題一覧(&M)");
+    form.ProblemsView->trigger();
+    ASSERT_TRUE(form.ProblemsBand->isVisible());
+    EXPECT_EQ(problemRows(*form.Problems),
+              QStringList({"エラー end.adv 3 ラベル \"どこにも\" はこのページにありません",
+                           "エラー end.adv 4 関数 \"無い関数\" はプロジェクトにありません",
+                           "警告 end.adv 2 コマンド \"QQQ\" はコマンド一覧にありません"}));
+    EXPECT_EQ(form.ProblemsBand->windowTitle(), "問題一覧 (エラー 2, 警告 1)");
+
+    // Kept current: the label defined, its error goes.
+    ScenarioEditor *page = openPage("end.adv")->editor();
+    page->goToLine(3, 1);
+    typeInto(page, "*どこにも:\r");
+    form.Project->flush();
+    EXPECT_EQ(problemRows(*form.Problems),
+              QStringList({"エラー end.adv 5 関数 \"無い関数\" はプロジェクトにありません",
+                           "警告 end.adv 2 コマンド \"QQQ\" はコマンド一覧にありません"}));
+
+    // Enter on a row, and a click, open its place.
+    openPage("start.adv");
+    form.Problems->setCurrentIndex(form.Problems->model()->index(0, 0));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form.Problems, &enter);
+    EXPECT_EQ(current()->FilePath, path("src/end.adv"));
+    EXPECT_EQ(caret(), std::make_pair(5, 2));
+    const QPoint at = form.Problems->visualRect(form.Problems->model()->index(1, 3)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, form.Problems->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(form.Problems->viewport(), &event);
+    }
+    EXPECT_EQ(caret(), std::make_pair(2, 1));
+}
+
+TEST_F(ProjectTest, WhatTheOutlineCountsIsDrawnInThePageAndListedInTheBand)
+{
+    // A menu item whose text is on the next line (the checks take its
+    // closing "$" for an item of its own), and a jump at the very end of the
+    // text, with no line break after it.
+    writePage("end.adv", "*終わり:\r\n$終わり$\r\n'はい'$\r\n]\r\n@無い");
+    TMainForm1 &form = startWithProject();
+    form.ProblemsView->trigger();
+    ScenarioEditor *page = openPage("end.adv")->editor();
+    const QString counted = pageItem(2)->text(0);
+    const QList<TextMark> marks = page->marks();
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(counted, QStringLiteral("end.adv  (エラー %1)").arg(marks.size()));
+    EXPECT_EQ(page->drawnMarkCount(), marks.size());
+    EXPECT_EQ(problemRows(*form.Problems).size(), marks.size());
+    // And F8 reaches each of them.
+    page->setCaretPosition(0);
+    QSet<std::pair<int, int>> reached;
+    for (int step = 0; step < marks.size(); ++step) {
+        form.NextProblem1->trigger();
+        reached.insert(caret());
+    }
+    EXPECT_EQ(reached.size(), marks.size());
+}
+
+TEST_F(ProjectTest, F8AndShiftF8WalkTheFindingsOfTheDocumentInFrontRoundItsEnd)
+{
+    writePage("end.adv", kFaultyEnd);
+    TMainForm1 &form = startWithProject(false);
+    EXPECT_EQ(form.NextProblem1->shortcut(), QKeySequence(Qt::Key_F8));
+    EXPECT_EQ(form.PreviousProblem1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    openPage("end.adv");
+    const std::pair<int, int> walk[] = {{2, 1}, {3, 2}, {4, 2}, {2, 1}};
+    for (const auto &expected : walk) {
+        form.NextProblem1->trigger();
+        EXPECT_EQ(caret(), expected);
+    }
+    EXPECT_EQ(form.statusBar()->currentMessage(), "警告 2行: コマンド \"QQQ\" はコマンド一覧にありません");
+    form.PreviousProblem1->trigger();
+    EXPECT_EQ(caret(), std::make_pair(4, 2));
+    form.PreviousProblem1->trigger();
+    EXPECT_EQ(caret(), std::make_pair(3, 2));
+
+    openPage("町.adv");
+    form.NextProblem1->trigger();
+    EXPECT_EQ(caret(), std::make_pair(1, 1));
+    EXPECT_EQ(form.statusBar()->currentMessage(), "この文書に問題はありません");
+}
+
+TEST_F(ProjectTest, TheCompilersMessagesOfTheLastBuildAppearInTheBandAndF8ReachesThem)
+{
+    TMainForm1 &form = startWithProject(false);
+    form.ProblemsView->trigger();
+    EXPECT_TRUE(problemRows(*form.Problems).isEmpty());
+    testenv::writeFile(path("out.txt"), cp932::encode("src/end.adv line 2 column 7: 警告: 値が大きすぎます\r\n"
+                                                      "~挨拶 2:\r\n"
+                                                      "      ^\r\n"
+                                                      "src/start.adv line 3 column 1: 関数の引数が足りません\r\n"));
+    qputenv("FAKE_TOOL_STDOUT", path("out.txt").toLocal8Bit());
+    form.CompilerPath = faketool::installAt(path("kit/compiler"));
+    ui::guarded([&] { form.ToolButton12Click(); });
+    qunsetenv("FAKE_TOOL_STDOUT");
+    EXPECT_EQ(problemRows(*form.Problems), QStringList({"エラー start.adv 3 関数の引数が足りません",
+                                                        "警告 end.adv 2 警告: 値が大きすぎます"}));
+    openPage("end.adv");
+    form.NextProblem1->trigger();
+    EXPECT_EQ(caret(), std::make_pair(2, 7));
+    EXPECT_EQ(form.Problems->currentFinding()->message, "警告: 値が大きすぎます");
+
+    // The next build says nothing: its messages replace the last one's.
+    ui::guarded([&] { form.ToolButton12Click(); });
+    EXPECT_TRUE(problemRows(*form.Problems).isEmpty());
+}
+
+TEST_F(ProjectTest, F12WithNothingToFindSaysSoAndTheOutlineFollowsItIntoAnotherPage)
+{
+    TMainForm1 &form = startWithProject();
+    form.openPlace({path("src/start.adv"), 3, 2});   // on ~挨拶
+    form.Timer1Timer();   // the enabling rules, as the idle event loop runs them
+    form.GoToDefinition1->trigger();
+    ASSERT_EQ(current()->FilePath, path("src/町.adv"));
+    QTreeWidgetItem *selected = form.Outline->currentItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->text(0), "**挨拶");
+    EXPECT_EQ(selected->parent(), pageItem(1));
+
+    form.FindReferences1->trigger();   // on 挨拶 of its definition
+    ASSERT_GT(form.References->count(), 0);
+    current()->editor()->goToLine(2, 1);   // on the message 'やあ'
+    form.GoToDefinition1->trigger();
+    EXPECT_EQ(caret(), std::make_pair(2, 1));
+    EXPECT_EQ(form.statusBar()->currentMessage(), "カーソルの位置に定義の見つかる名前がありません");
+    form.FindReferences1->trigger();
+    EXPECT_EQ(form.References->count(), 0);   // the list of the search before is gone
+    EXPECT_EQ(form.ReferencesBand->windowTitle(), "参照");
+    EXPECT_EQ(form.statusBar()->currentMessage(), "カーソルの位置に参照を検索できる名前がありません");
+}
+
+TEST_F(ProjectTest, TheOutlineBandAndMaximizedDocumentsAreAsTheyWereAtTheNextStart)
+{
+    TMainForm1 &first = startWithProject(false);
+    EXPECT_FALSE(first.OutlineBand->isVisible());
+    first.OutlineView->trigger();
+    first.New1Click();   // maximized
+    EXPECT_EQ(SettingsFile(folder).readText("VESK", "Maximized"), QStringLiteral("1"));
+    main.reset();
+
+    TMainForm1 &second = startAndRead(false);
+    EXPECT_TRUE(second.OutlineBand->isVisible());
+    EXPECT_EQ(second.Outline->pageCount(), 3);
+    second.openCommandLineFiles({path("src/end.adv")});   // as the file manager passes it
+    EXPECT_TRUE(current()->isMaximized());
+    current()->showNormal();
+    second.OutlineView->trigger();
+    main.reset();
+
+    TMainForm1 &third = startAndRead(false);
+    EXPECT_FALSE(third.OutlineBand->isVisible());
+    third.openCommandLineFiles({path("src/end.adv")});
+    EXPECT_FALSE(current()->isMaximized());
+    EXPECT_EQ(SettingsFile(folder).readText("VESK", "Outline"), QStringLiteral("0"));
+}
+
+TEST_F(ProjectTest, TheTitleNamesTheProjectWhoseBaseHeaderTheBuildButtonsUse)
+{
+    TMainForm1 &form = startWithProject(false);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("VESK - %1 [%2]").arg(QFileInfo(folder).fileName(), path("DIR.HED")));
+    form.DirHedPath.clear();
+    form.followDirHedPath();
+    EXPECT_EQ(form.windowTitle(), "VESK");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Byte fidelity of open and save, and the find and replace dialogs.
 #include "MainWindowFixture.h"
+#include "ProjectSession.h"
 
 #include "Codec.h"
 #include "SearchDialogs.h"
@@ -89,7 +90,10 @@ TEST_F(MainWindowTest, MemoryThatAnEditFillsWithZerosIsGivenBackAndTheTextStays)
         QCoreApplication::sendEvent(editor->focusProxy(), &press);
     }
 
-    // Given back a while after the last edit.
+    // Given back a while after the last edit. The page's own reading after
+    // the pause in typing comes first: what it takes and gives back is no
+    // part of this.
+    form.Project->flush();
     const qint64 before = residentBytes();
     QElapsedTimer waited;
     waited.start();

@@ -257,6 +257,7 @@ TEST(ScenarioScanner, CompletionKnowsWhatIsBeingTyped)
         char sign;
         const char *command;
         int argument;
+        const char *variable = "";
     } cases[] = {
         {"A\r\nC|", Typing::CommandWord, "C", 0, "", 0},
         {"CB 1: gr|", Typing::CommandWord, "gr", 0, "", 0},
@@ -270,7 +271,7 @@ TEST(ScenarioScanner, CompletionKnowsWhatIsBeingTyped)
         {"&#ma|", Typing::PageName, "ma", 0, "", 0},
         {"%#|", Typing::PageName, "", 0, "", 0},
         {"CF |", Typing::Argument, "", 0, "CF", 0},
-        {"CF X+8,Y|", Typing::Argument, "", 0, "CF", 1},
+        {"CF X+8,Y|", Typing::Argument, "", 0, "CF", 1, "Y"},
         {"CF (1,2),3,|", Typing::Argument, "", 0, "CF", 2},
         {"B1,|", Typing::Argument, "", 0, "B1", 0},
         {"B1,1,4|", Typing::Argument, "", 0, "B1", 1},
@@ -281,6 +282,11 @@ TEST(ScenarioScanner, CompletionKnowsWhatIsBeingTyped)
         {"'CF |", Typing::Nothing, "", 0, "", 0},
         {"CF 1,2,3,4,5: |", Typing::CommandWord, "", 0, "", 0},
         {"!X:|", Typing::Nothing, "", 0, "", 0},
+        // A variable being typed in values and expressions.
+        {"CF X+8,Yp|", Typing::Argument, "", 0, "CF", 1, "Yp"},
+        {"!X:cn|", Typing::Expression, "", 0, "", 0, "cn"},
+        {"{得点|", Typing::Expression, "", 0, "", 0, "得点"},
+        {"<i, 0, MA|", Typing::Expression, "", 0, "", 0, "MA"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -295,6 +301,9 @@ TEST(ScenarioScanner, CompletionKnowsWhatIsBeingTyped)
         EXPECT_EQ(context.sign, c.sign);
         EXPECT_EQ(context.command, c.command);
         EXPECT_EQ(context.argumentIndex, c.argument);
+        EXPECT_EQ(context.variable, cp932Of(c.variable));
+        if (!context.variable.empty())
+            EXPECT_EQ(context.variableStart + context.variable.size(), at);
         EXPECT_EQ(context.commandNumber != 0, c.typing == Typing::Argument && c.command[0] != '~');
     }
 }

@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "RegistryStore.h"
 #include "SettingsPlace.h"
+#include "XdgFolders.h"
 
 #include <QDir>
 #include <QFile>

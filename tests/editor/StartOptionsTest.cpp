@@ -67,8 +67,9 @@ TEST(StartOptionsTest, TheProgramAnswersHelpAndVersionWithoutADisplayAndRefusesA
         const QString err = QString::fromUtf8(editor.readAllStandardError());
         EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(editor.exitCode(), c.exitCode) << err.toStdString();
-        EXPECT_TRUE(out.startsWith(QString::fromUtf8(c.out))) << out.toStdString();
-        EXPECT_TRUE(err.startsWith(QString::fromUtf8(c.err))) << err.toStdString();
+        const QString expectedOut = QString::fromUtf8(c.out), expectedErr = QString::fromUtf8(c.err);
+        EXPECT_EQ(out.left(expectedOut.size()), expectedOut);
+        EXPECT_EQ(err.left(expectedErr.size()), expectedErr);
         EXPECT_EQ(out.isEmpty(), !*c.out);
         EXPECT_EQ(err.isEmpty(), !*c.err);
     }

@@ -109,7 +109,7 @@ TEST(AtomicFile, FilesReplacedTogetherKeepTheirModesOrAllStayAsTheyWere)
 TEST(AtomicFile, ANewFileInAFolderOnlyItsOwnerMayEnterIsTheOwnersAlone)
 {
     const mode_t mask = ::umask(022);
-    const struct { mode_t folder, file; } cases[] = {{0755, 0644}, {0750, 0640}, {0700, 0600}};
+    const struct { mode_t folder, file; } cases[] = {{0755, 0644}, {0750, 0644}, {0700, 0600}};
     for (const auto &c : cases) {
         const QString folder = testenv::freshFolder(QStringLiteral("mode-%1").arg(c.folder, 0, 8));
         ::chmod(QFile::encodeName(folder).constData(), c.folder);

@@ -144,6 +144,7 @@ TEST_F(PackageTest, HoldsTheSuiteUnderItsProgramFolderAndTheDesktopsFilesInTheir
     // Nothing outside the places Debian packages use.
     const QRegularExpression allowed(QStringLiteral(
         "^usr/(bin/vesk|lib/vesk/[^/]+|share/(applications|mime/packages|metainfo|doc/vesk|man/man1)/[^/]+"
+        "|share/lintian/overrides/vesk"
         "|share/icons/hicolor/(\\d+x\\d+/apps/vesk\\.png|scalable/apps/vesk\\.svg))$"));
     for (const QString &path : paths)
         EXPECT_TRUE(allowed.match(path).hasMatch()) << path.toStdString();

@@ -33,7 +33,8 @@ QByteArray readIfExists(const QString &path);
 using Edit = std::function<QByteArray(const std::optional<QByteArray> &current)>;
 void update(const QString &path, const Edit &edit, mode_t newFileMode = 0666);
 
-// Replaces (or creates) the file. A new file gets newFileMode less the umask.
+// Replaces (or creates) the file. A new file gets newFileMode less the umask;
+// in a folder only its owner may enter, it is only the owner's too.
 void replace(const QString &path, const QByteArray &bytes, mode_t newFileMode = 0666);
 
 // Replaces (or creates) several files of one folder together, as the volumes

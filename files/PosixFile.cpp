@@ -61,6 +61,16 @@ int copyWhole(int in, int out)
     }
 }
 
+// A file made in a folder that only its owner may enter (the user's settings
+// folder, the add-ins' work folder) is its owner's alone as well.
+mode_t newFileModeIn(const std::string &target, mode_t mode)
+{
+    struct stat folder;
+    if (::stat(folderPart(target).c_str(), &folder) == 0 && (folder.st_mode & 077) == 0)
+        return mode & 0700;
+    return mode;
+}
+
 bool sameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -216,7 +226,8 @@ int LockedFile::lock(const std::string &path, mode_t newFileMode)
         m_fd.reset(::open(m_target.c_str(), O_RDONLY | O_CLOEXEC));
         if (!m_fd.valid() && errno == ENOENT) {
             // The lock needs a file to lie on; an empty one reads as none.
-            m_fd.reset(::open(m_target.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode));
+            m_fd.reset(::open(m_target.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              newFileModeIn(m_target, newFileMode)));
             if (!m_fd.valid() && errno == EEXIST)
                 continue;
             m_created = true;

@@ -139,8 +139,9 @@ int moveWithoutReplacing(const std::string &from, const std::string &to);
 
 // The exclusive lock on a file that a replacement of it holds, with what the
 // file was when the lock was taken. A file created only to carry the lock
-// (mode newFileMode less the umask) is removed again at the end unless it
-// was written.
+// (mode newFileMode less the umask, and in a folder only its owner may
+// enter, only the owner's) is removed again at the end unless it was
+// written.
 class LockedFile
 {
 public:

@@ -32,6 +32,14 @@ QByteArray desktopEntry(const QString &editorPath)
         .toUtf8();
 }
 
+// The folders and files we make among the user's are the user's alone; a
+// file that is there keeps its mode.
+void writePrivately(const QString &path, const QByteArray &bytes)
+{
+    atomicfile::makeFolder(QFileInfo(path).path(), xdg::kPrivateFolderMode);
+    atomicfile::replace(path, bytes, xdg::kPrivateFileMode);
+}
+
 // Lets the desktop see a changed MIME package at once; without the tool the
 // package is picked up whenever the database is next rebuilt.
 void updateMimeDatabase()
@@ -202,7 +210,8 @@ QByteArray advMimePackage()
                "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
                "  <mime-type type=\"%1\">\n"
                "    <sub-class-of type=\"text/plain\"/>\n"
-               "    <comment>Sysytem3xｼﾅﾘｵﾌｧｲﾙ</comment>\n"
+               "    <comment>System 3.x scenario source</comment>\n"
+               "    <comment xml:lang=\"ja\">Sysytem3xｼﾅﾘｵﾌｧｲﾙ</comment>\n"
                "    <glob pattern=\"*.adv\"/>\n"
                "  </mime-type>\n"
                "</mime-info>\n")
@@ -232,7 +241,7 @@ QString mimeAppsListPath()
 
 QString desktopExecLine(const QString &programPath)
 {
-    return escapedValue(quotedExecArgument(programPath) + QStringLiteral(" %f"));
+    return escapedValue(quotedExecArgument(programPath) + QStringLiteral(" %F"));
 }
 
 // Like a registry key that cannot be opened, a list we cannot read does not
@@ -253,21 +262,16 @@ bool isAdvAssociated()
 void associateAdv(const QString &editorPath)
 {
     const QString editor = realPath(editorPath);
+    const QByteArray list = atomicfile::readIfExists(mimeAppsListPath());
     if (settingsplace::isInstalled(QFileInfo(editor).path())) {
         // The package brought the type and the entry; a second entry of the
         // user's would show the editor twice in the desktop's choices.
-        atomicfile::makeFolder(QFileInfo(mimeAppsListPath()).path());
-        atomicfile::replace(mimeAppsListPath(), withOurDefault(atomicfile::readIfExists(mimeAppsListPath()),
-                                                               installedDesktopId().toUtf8()));
+        writePrivately(mimeAppsListPath(), withOurDefault(list, installedDesktopId().toUtf8()));
         return;
     }
-    atomicfile::makeFolder(QFileInfo(mimePackagePath()).path());
-    atomicfile::replace(mimePackagePath(), advMimePackage());
-    atomicfile::makeFolder(QFileInfo(desktopEntryPath()).path());
-    atomicfile::replace(desktopEntryPath(), desktopEntry(editor));
-    atomicfile::makeFolder(QFileInfo(mimeAppsListPath()).path());
-    atomicfile::replace(mimeAppsListPath(),
-                        withOurDefault(atomicfile::readIfExists(mimeAppsListPath()), desktopId));
+    writePrivately(mimePackagePath(), advMimePackage());
+    writePrivately(desktopEntryPath(), desktopEntry(editor));
+    writePrivately(mimeAppsListPath(), withOurDefault(list, desktopId));
     updateMimeDatabase();
 }
 

@@ -33,7 +33,8 @@ void associateAdv(const QString &editorPath);
 // mimeapps.list are kept. Throws Error when a piece cannot be removed.
 void removeAdvAssociation();
 
-// The Exec value for a program and %f, quoted per the Desktop Entry rules.
+// The Exec value for a program and %F (every file chosen, to one editor),
+// quoted per the Desktop Entry rules.
 QString desktopExecLine(const QString &programPath);
 
 } // namespace association

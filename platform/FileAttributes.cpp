@@ -39,14 +39,14 @@ void clearReadOnly(const QString &path)
 QString windowsFolder()
 {
     const QString folder = xdg::dataHome() + QStringLiteral("/vesk/windows/");
-    atomicfile::makeFolder(folder, 0700);
+    atomicfile::makeFolder(folder, xdg::kPrivateFolderMode);
     return folder;
 }
 
 QString tempDir()
 {
     const QString folder = windowsFolder() + QStringLiteral("Temp/Pixa/");
-    atomicfile::makeFolder(folder, 0700);
+    atomicfile::makeFolder(folder, xdg::kPrivateFolderMode);
     return folder;
 }
 

@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "RegistryStore.h"
 #include "SettingsPlace.h"
+#include "XdgFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,8 +105,8 @@ template<typename Change>
 void modifyStore(Change change)
 {
     const QString path = storePath();
-    atomicfile::makeFolder(QFileInfo(path).path());
-    atomicfile::LockedFile file(path);
+    atomicfile::makeFolder(QFileInfo(path).path(), xdg::kPrivateFolderMode);
+    atomicfile::LockedFile file(path, xdg::kPrivateFileMode);
     Store store = Store::parse(file.contents());
     change(store);
     if (store.bytes() != file.contents())

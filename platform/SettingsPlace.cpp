@@ -1,9 +1,10 @@
 #include "SettingsPlace.h"
 
+#include "AtomicFile.h"
+#include "Error.h"
 #include "Folders.h"
 #include "XdgFolders.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <unistd.h>
@@ -13,12 +14,15 @@ namespace settingsplace {
 namespace {
 
 // The answer when installed: the user's folder, made ready for the first
-// write. A folder that cannot be made shows itself at that write, which names
-// the file.
+// write (private: it holds the user's project paths and history). A folder
+// that cannot be made shows itself at that write, which names the file.
 QString preparedUserFolder()
 {
     const QString folder = userFolder();
-    QDir().mkpath(folder);
+    try {
+        atomicfile::makeFolder(folder, xdg::kPrivateFolderMode);
+    } catch (const Error &) {
+    }
     return folder;
 }
 

@@ -1,28 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the project builds and tests with, when any
-# of them is missing. Runs as root or through sudo.
+# Installs the Debian 12 packages the project builds, tests and packages
+# with, when any of them is missing: the source package's build dependencies
+# (debian/control) and what running and testing need besides. Runs as root
+# or through sudo.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 packages=(
-  g++ cmake ninja-build pkg-config python3 strace
-  qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libgl-dev
+  build-essential dpkg-dev git python3 strace
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev
   fonts-ipafont-gothic qt6-translations-l10n
-  libfluidsynth-dev timgm6mb-soundfont libsdl2-dev libsndfile1-dev
-  libzip-dev qt6-image-formats-plugins
-  desktop-file-utils shared-mime-info xdg-utils
+  timgm6mb-soundfont qt6-image-formats-plugins
+  desktop-file-utils shared-mime-info xdg-utils appstream
   xvfb x11vnc x11-utils
   xsystem35
-  dpkg-dev lintian
+  lintian
 )
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+updated=no
+apt_get() {
+  if [ "$updated" = no ]; then
+    $sudo apt-get update -qq
+    updated=yes
+  fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -y -qq --no-install-recommends "$@"
+}
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get install "${missing[@]}"
+fi
+if ! dpkg-checkbuilddeps >/dev/null 2>&1; then
+  echo "Installing the build dependencies of debian/control"
+  apt_get build-dep ./
 fi

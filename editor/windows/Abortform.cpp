@@ -5,6 +5,7 @@
 #include "Shell.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -32,31 +33,43 @@ QLabel *centredLine(QWidget *parent, const QString &text, int top)
 
 } // namespace
 
+void paintAboutIcon(QPainter &p)
+{
+    // A sheet of scenario text with a folded corner and a pen nib "V".
+    QPainterPath sheet;
+    sheet.moveTo(5, 2);
+    sheet.lineTo(21, 2);
+    sheet.lineTo(27, 8);
+    sheet.lineTo(27, 30);
+    sheet.lineTo(5, 30);
+    sheet.closeSubpath();
+    p.setPen(QPen(QColor(40, 60, 110), 1.2));
+    p.setBrush(QColor(250, 250, 240));
+    p.drawPath(sheet);
+    p.setBrush(QColor(200, 210, 230));
+    p.drawPolygon(QPolygonF({QPointF(21, 2), QPointF(21, 8), QPointF(27, 8)}));
+    p.setPen(QPen(QColor(150, 160, 180), 1));
+    for (int y = 12; y <= 26; y += 4)
+        p.drawLine(QPointF(9, y), QPointF(23, y));
+    QPen nib(QColor(200, 40, 40), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(nib);
+    p.drawPolyline(QPolygonF({QPointF(10, 13), QPointF(16, 25), QPointF(22, 13)}));
+}
+
 QPixmap aboutIconPicture(int size)
 {
     return ui::drawnPicture(size, size, [size](QPainter &p) {
-        // Drawn on a grid of 32 by 32, at any size (the desktop's icons).
         p.scale(size / 32.0, size / 32.0);
-        // A sheet of scenario text with a folded corner and a pen nib "V".
-        QPainterPath sheet;
-        sheet.moveTo(5, 2);
-        sheet.lineTo(21, 2);
-        sheet.lineTo(27, 8);
-        sheet.lineTo(27, 30);
-        sheet.lineTo(5, 30);
-        sheet.closeSubpath();
-        p.setPen(QPen(QColor(40, 60, 110), 1.2));
-        p.setBrush(QColor(250, 250, 240));
-        p.drawPath(sheet);
-        p.setBrush(QColor(200, 210, 230));
-        p.drawPolygon(QPolygonF({QPointF(21, 2), QPointF(21, 8), QPointF(27, 8)}));
-        p.setPen(QPen(QColor(150, 160, 180), 1));
-        for (int y = 12; y <= 26; y += 4)
-            p.drawLine(QPointF(9, y), QPointF(23, y));
-        QPen nib(QColor(200, 40, 40), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(nib);
-        p.drawPolyline(QPolygonF({QPointF(10, 13), QPointF(16, 25), QPointF(22, 13)}));
+        paintAboutIcon(p);
     });
+}
+
+QIcon aboutIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(aboutIconPicture(size));
+    return icon;
 }
 
 QPixmap aboutLogoPicture()

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 
+class QIcon;
 class QLabel;
+class QPainter;
 class QPushButton;
 
 // The About box: version, who makes the editor and where to find them.
@@ -31,6 +33,10 @@ protected:
 };
 
 // The pictures of the About box, drawn rather than shipped as files.
+// The icon, drawn on a grid of 32 by 32 (the desktop's scalable icon).
+void paintAboutIcon(QPainter &painter);
 // The icon, size by size pixels (the box shows it at 32).
 QPixmap aboutIconPicture(int size = 32);
+// The icon at the sizes window managers and task bars ask for.
+QIcon aboutIcon();
 QPixmap aboutLogoPicture();

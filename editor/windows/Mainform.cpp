@@ -25,6 +25,7 @@
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
@@ -61,6 +62,7 @@ TMainForm1::TMainForm1(QWidget *parent)
     MainForm1 = this;
     setObjectName(QStringLiteral("MainForm1"));
     setWindowTitle(QStringLiteral("VESK"));
+    setWindowIcon(aboutIcon());
     setContextMenuPolicy(Qt::NoContextMenu);
 
     readSettings();

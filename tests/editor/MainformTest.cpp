@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMdiArea>
@@ -78,6 +79,17 @@ TEST_F(MainWindowTest, StartsWithDefaultsWithoutSettingsFile)
     EXPECT_TRUE(form.CoolBar1->isVisible());
     EXPECT_TRUE(form.CoolBar2->isVisible());
     EXPECT_TRUE(form.ToolBar1->isVisible());
+}
+
+// The window carries the editor's icon (the About box's picture) for the
+// window manager and the task bar, at their sizes.
+TEST_F(MainWindowTest, CarriesTheEditorsIcon)
+{
+    const QIcon icon = start().windowIcon();
+    for (const int size : {16, 32, 48, 256}) {
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+        EXPECT_EQ(icon.pixmap(size).toImage(), aboutIconPicture(size).toImage()) << size;
+    }
 }
 
 TEST_F(MainWindowTest, ReadsSettingsOfTheWorkingFolderAndKeepsThatFolder)

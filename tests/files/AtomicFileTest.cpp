@@ -14,12 +14,6 @@
 
 namespace {
 
-mode_t modeOf(const QString &path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 TEST(AtomicFile, AFileIsReadWholeWhateverItsSizeSays)
 {
     // A regular file is read at its size; a pipe says none and a file of
@@ -61,7 +55,7 @@ TEST(AtomicFile, ALockTakenOnNothingLeavesNothing)
         file.replace("a");
     }
     EXPECT_EQ(testenv::readFile(path), "a");
-    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(testenv::modeOf(path), 0600u);
     atomicfile::update(path, [](const std::optional<QByteArray> &current) { return current.value_or("") + "b"; });
     EXPECT_EQ(testenv::readFile(path), "ab");
 }
@@ -71,7 +65,7 @@ TEST(AtomicFile, FoldersAreMadeWithTheirParentsAndFilesRemoved)
     const QString base = testenv::freshFolder("atomic");
     atomicfile::makeFolder(base + "/a/b/c", 0700);
     EXPECT_TRUE(QFileInfo(base + "/a/b/c").isDir());
-    EXPECT_EQ(modeOf(base + "/a"), 0700u);
+    EXPECT_EQ(testenv::modeOf(base + "/a"), 0700u);
     atomicfile::makeFolder(base + "/a/b/c/"); // already there
 
     testenv::writeFile(base + "/a/file", "x");
@@ -119,8 +113,8 @@ TEST(AtomicFile, FilesReplacedTogetherKeepTheirModesOrAllStayAsTheyWere)
     EXPECT_TRUE(atomicfile::replaceTogether({{kept, "new A"}, {fresh, "new B"}}).isEmpty());
     EXPECT_EQ(testenv::readFile(kept), "new A");
     EXPECT_EQ(testenv::readFile(fresh), "new B");
-    EXPECT_EQ(modeOf(kept), 0640u);
-    EXPECT_EQ(modeOf(fresh), 0644u);
+    EXPECT_EQ(testenv::modeOf(kept), 0640u);
+    EXPECT_EQ(testenv::modeOf(fresh), 0644u);
 
     // A file that may not be written, or one in another folder, stops the
     // replacement before anything is written.
@@ -132,5 +126,22 @@ TEST(AtomicFile, FilesReplacedTogetherKeepTheirModesOrAllStayAsTheyWere)
     EXPECT_EQ(testenv::readFile(kept), "new A");
     EXPECT_EQ(testenv::readFile(fresh), "new B");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no copy or record left";
+    ::umask(mask);
+}
+
+// A new file is as private as the folder it is made in: the user's settings
+// folder (0700) gets files only the user may read, whatever the umask allows.
+TEST(AtomicFile, ANewFileInAFolderOnlyItsOwnerMayEnterIsTheOwnersAlone)
+{
+    const mode_t mask = ::umask(022);
+    const struct { mode_t folder, file; } cases[] = {{0755, 0644}, {0750, 0644}, {0700, 0600}};
+    for (const auto &c : cases) {
+        const QString folder = testenv::freshFolder(QStringLiteral("mode-%1").arg(c.folder, 0, 8));
+        ::chmod(QFile::encodeName(folder).constData(), c.folder);
+        atomicfile::replace(folder + QStringLiteral("/Vesk.ini"), "[VESK]\r\n");
+        atomicfile::update(folder + QStringLiteral("/History.txt"), [](const auto &) { return QByteArray("x"); });
+        EXPECT_EQ(testenv::modeOf(folder + QStringLiteral("/Vesk.ini")), c.file) << std::oct << c.folder;
+        EXPECT_EQ(testenv::modeOf(folder + QStringLiteral("/History.txt")), c.file) << std::oct << c.folder;
+    }
     ::umask(mask);
 }

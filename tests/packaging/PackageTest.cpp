@@ -1,5 +1,6 @@
-// The Debian package as scripts/package.sh makes it: its files, its fields,
-// and the programs started from it unpacked, with a home of their own.
+// The Debian packages as scripts/package.sh makes them: their files, their
+// fields, the debug symbols, the desktop's metadata, and the programs started
+// from the package unpacked, with a home of their own.
 #include "TagWord.h"
 #include "TestEnvironment.h"
 
@@ -67,20 +68,22 @@ bool isElf(const QString &path)
 class PackageTest : public testing::Test
 {
 protected:
-    // The package the test Package.Build made; made here when there is none
-    // (the program run by itself).
+    // The packages the test Package.Build made; made here when there are
+    // none (the program run by itself).
     static void SetUpTestSuite()
     {
         const QString folder = QStringLiteral(VESK_PACKAGE_DIR);
-        QStringList made = QDir(folder).entryList({QStringLiteral("vesk_*_amd64.deb")}, QDir::Files);
+        const QStringList pattern = {QStringLiteral("vesk_*_amd64.deb")};
+        QStringList made = QDir(folder).entryList(pattern, QDir::Files);
         if (made.isEmpty()) {
             const Finished built = run(QStringLiteral(VESK_SOURCE_DIR "/scripts/package.sh"),
-                                       {"--no-build", "--no-lintian", "--build", VESK_BUILD_DIR, "--output", folder});
+                                       {"--no-setup", "--no-lintian", "--no-reproducibility-check", "--output", folder});
             ASSERT_EQ(built.exitCode, 0) << built.output.toStdString();
-            made = QDir(folder).entryList({QStringLiteral("vesk_*_amd64.deb")}, QDir::Files);
+            made = QDir(folder).entryList(pattern, QDir::Files);
         }
         ASSERT_EQ(made.size(), 1) << made.join(u' ').toStdString();
         deb = folder + u'/' + made.first();
+        debugDeb = folder + u'/' + QString(made.first()).replace(QStringLiteral("vesk_"), QStringLiteral("vesk-dbgsym_"));
         root = testenv::freshFolder(QStringLiteral("unpacked"));
         const Finished unpacked = run(QStringLiteral("dpkg-deb"), {"-x", deb, root});
         ASSERT_EQ(unpacked.exitCode, 0) << unpacked.output.toStdString();
@@ -109,7 +112,7 @@ protected:
         }
     };
 
-    inline static QString deb, root;
+    inline static QString deb, debugDeb, root;
 };
 
 TEST_F(PackageTest, HoldsTheSuiteUnderItsProgramFolderAndTheDesktopsFilesInTheirPlaces)
@@ -129,7 +132,8 @@ TEST_F(PackageTest, HoldsTheSuiteUnderItsProgramFolderAndTheDesktopsFilesInTheir
         "usr/lib/vesk/engine-pictures.spi", "usr/lib/vesk/settings-per-user",
         "usr/share/applications/vesk.desktop", "usr/share/mime/packages/vesk.xml",
         "usr/share/icons/hicolor/16x16/apps/vesk.png", "usr/share/icons/hicolor/48x48/apps/vesk.png",
-        "usr/share/icons/hicolor/256x256/apps/vesk.png", "usr/share/doc/vesk/copyright",
+        "usr/share/icons/hicolor/256x256/apps/vesk.png", "usr/share/icons/hicolor/scalable/apps/vesk.svg",
+        "usr/share/metainfo/vesk.metainfo.xml", "usr/share/doc/vesk/copyright",
         "usr/share/doc/vesk/changelog.gz", "usr/share/man/man1/vesk.1.gz"};
     for (const QString &path : expected)
         EXPECT_TRUE(paths.contains(path)) << path.toStdString();
@@ -139,8 +143,9 @@ TEST_F(PackageTest, HoldsTheSuiteUnderItsProgramFolderAndTheDesktopsFilesInTheir
             EXPECT_TRUE(paths.contains("usr/lib/vesk/" + built.fileName())) << built.fileName().toStdString();
     // Nothing outside the places Debian packages use.
     const QRegularExpression allowed(QStringLiteral(
-        "^usr/(bin/vesk|lib/vesk/[^/]+|share/(applications|mime/packages|doc/vesk|man/man1)/[^/]+"
-        "|share/icons/hicolor/\\d+x\\d+/apps/vesk\\.png)$"));
+        "^usr/(bin/vesk|lib/vesk/[^/]+|share/(applications|mime/packages|metainfo|doc/vesk|man/man1)/[^/]+"
+        "|share/lintian/overrides/vesk"
+        "|share/icons/hicolor/(\\d+x\\d+/apps/vesk\\.png|scalable/apps/vesk\\.svg))$"));
     for (const QString &path : paths)
         EXPECT_TRUE(allowed.match(path).hasMatch()) << path.toStdString();
     EXPECT_TRUE(listing.contains(QStringLiteral("./usr/bin/vesk -> ../lib/vesk/VESK")));
@@ -221,12 +226,16 @@ TEST_F(PackageTest, UnpackedTheProgramsKeepTheirFilesInTheUsersSettingsFolder)
         }
         EXPECT_GT(seen, 0) << start.program << " never looked for its settings file";
         EXPECT_TRUE(QFileInfo(home.config + QStringLiteral("/vesk")).isDir()) << start.program;
+        // Project paths and history are personal: the user's alone.
+        EXPECT_EQ(testenv::modeOf(home.config + QStringLiteral("/vesk")), 0700u) << start.program;
         if (isEditor) {
             // Its first start registered the open kit installed beside it.
             const QString store = QString::fromUtf8(testenv::readFile(home.config + QStringLiteral("/vesk/registry.reg")));
             EXPECT_TRUE(store.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\AliceSoft\\Sys36IDE]")));
             EXPECT_TRUE(store.contains(QStringLiteral("\"Linker\"=\"") + programs + QStringLiteral("/vesk-link\""))) << store.toStdString();
             EXPECT_TRUE(textSoFar(settings).contains(QStringLiteral("Pmss=") + programs + QStringLiteral("/vesk-pmss")));
+            EXPECT_EQ(testenv::modeOf(settings), 0600u);
+            EXPECT_EQ(testenv::modeOf(home.config + QStringLiteral("/vesk/registry.reg")), 0600u);
         }
     }
     EXPECT_EQ(snapshot(programs), before);
@@ -239,12 +248,14 @@ TEST_F(PackageTest, TheDesktopEntryAndTheMimeTypeAreValidAndMakeTheEditorOpenSce
     EXPECT_EQ(validated.exitCode, 0);
     EXPECT_EQ(validated.output, QString());
     const QString entry = QString::fromUtf8(testenv::readFile(share + "/applications/vesk.desktop"));
-    for (const char *line : {"\nName[ja]=", "\nComment[ja]=", "\nExec=vesk %f\n", "\nIcon=vesk\n",
-                             "\nMimeType=text/x-system3x-scenario;\n"})
+    for (const char *line : {"\nName[ja]=", "\nComment[ja]=", "\nExec=vesk %F\n", "\nIcon=vesk\n",
+                             "\nStartupNotify=true\n", "\nMimeType=text/x-system3x-scenario;\n"})
         EXPECT_TRUE(entry.contains(QString::fromUtf8(line))) << line;
     const QString mime = QString::fromUtf8(testenv::readFile(share + "/mime/packages/vesk.xml"));
     EXPECT_TRUE(mime.contains("<sub-class-of type=\"text/plain\"/>"));
     EXPECT_TRUE(mime.contains("<glob pattern=\"*.adv\"/>"));
+    EXPECT_TRUE(mime.contains("<comment>System 3.x scenario source</comment>"));
+    EXPECT_TRUE(mime.contains(QStringLiteral("<comment xml:lang=\"ja\">Sysytem3xｼﾅﾘｵﾌｧｲﾙ</comment>")));
 
     // What the package's triggers do on a real system, here in the unpacked
     // tree: then the desktop asks the type of a scenario and its program.
@@ -261,6 +272,79 @@ TEST_F(PackageTest, TheDesktopEntryAndTheMimeTypeAreValidAndMakeTheEditorOpenSce
               "text/x-system3x-scenario");
     EXPECT_EQ(run(QStringLiteral("xdg-mime"), {"query", "default", "text/x-system3x-scenario"}, gnome).output.trimmed(),
               "vesk.desktop");
+}
+
+// Built with Debian's hardening flags: read-only relocations bound at start
+// everywhere, the stack protector and fortified calls in the programs; and
+// every program's debugging symbols in the -dbgsym package, found by build ID.
+TEST_F(PackageTest, ItsProgramsAreHardenedAndTheirDebuggingSymbolsArePackagedApart)
+{
+    const Finished debugListing = run(QStringLiteral("dpkg-deb"), {"-c", debugDeb});
+    ASSERT_EQ(debugListing.exitCode, 0) << debugDeb.toStdString();
+    EXPECT_EQ(run(QStringLiteral("dpkg-deb"), {"-f", debugDeb, "Depends"}).output.trimmed(),
+              "vesk (= " + field(QStringLiteral("Version")) + ")");
+    int elves = 0;
+    for (const QFileInfo &file : QDir(root + QStringLiteral("/usr/lib/vesk")).entryInfoList(QDir::Files)) {
+        if (!isElf(file.filePath()))
+            continue;
+        ++elves;
+        const std::string name = file.fileName().toStdString();
+        const QString segments = run(QStringLiteral("readelf"), {"-lW", file.filePath()}).output;
+        const QString dynamic = run(QStringLiteral("readelf"), {"-dW", file.filePath()}).output;
+        EXPECT_TRUE(segments.contains(QStringLiteral("GNU_RELRO"))) << name;
+        EXPECT_TRUE(dynamic.contains(QRegularExpression(QStringLiteral("\\(FLAGS\\)\\s+BIND_NOW|\\(FLAGS_1\\)\\s+Flags: NOW"))))
+            << name;
+        EXPECT_FALSE(run(QStringLiteral("readelf"), {"-SW", file.filePath()}).output.contains(QStringLiteral(".debug_info")))
+            << name << " is not stripped";
+        const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("Build ID: ([0-9a-f]{2})([0-9a-f]+)"))
+                                               .match(run(QStringLiteral("readelf"), {"-nW", file.filePath()}).output);
+        ASSERT_TRUE(id.hasMatch()) << name;
+        EXPECT_TRUE(debugListing.output.contains(QStringLiteral("./usr/lib/debug/.build-id/%1/%2.debug\n")
+                                                     .arg(id.captured(1), id.captured(2))))
+            << name;
+    }
+    EXPECT_GE(elves, 14);
+    const QString editorSymbols = run(QStringLiteral("nm"), {"-D", root + QStringLiteral("/usr/lib/vesk/VESK")}).output;
+    EXPECT_TRUE(editorSymbols.contains(QStringLiteral("__stack_chk_fail")));
+    EXPECT_TRUE(editorSymbols.contains(QRegularExpression(QStringLiteral("U __\\w+_chk\\b"))));
+}
+
+// What software centres read: valid AppStream metadata that names the
+// package's own desktop entry, MIME type and version, and a scalable icon.
+TEST_F(PackageTest, SoftwareCentresFindTheEditorItsTypeAndItsIcon)
+{
+    const QString share = root + QStringLiteral("/usr/share");
+    const QString metainfo = share + QStringLiteral("/metainfo/vesk.metainfo.xml");
+    const Finished validated = run(QStringLiteral("appstreamcli"), {"validate", "--no-net", "--pedantic", metainfo});
+    EXPECT_EQ(validated.exitCode, 0) << validated.output.toStdString();
+    const QString component = QString::fromUtf8(testenv::readFile(metainfo));
+    EXPECT_TRUE(component.contains(QStringLiteral("<launchable type=\"desktop-id\">vesk.desktop</launchable>")));
+    EXPECT_TRUE(QFileInfo::exists(share + QStringLiteral("/applications/vesk.desktop")));
+    const QString mime = QString::fromUtf8(testenv::readFile(share + "/mime/packages/vesk.xml"));
+    const QString type = QRegularExpression(QStringLiteral("<mime-type type=\"([^\"]+)\"")).match(mime).captured(1);
+    EXPECT_TRUE(component.contains("<mediatype>" + type + "</mediatype>")) << type.toStdString();
+    EXPECT_TRUE(component.contains("<release version=\"" + field(QStringLiteral("Version")) + "\""));
+    for (const char *language : {"<summary xml:lang=\"ja\">", "<p xml:lang=\"ja\">", "<summary>", "<p>"})
+        EXPECT_TRUE(component.contains(QLatin1String(language))) << language;
+
+    const QString icon = QString::fromUtf8(testenv::readFile(share + "/icons/hicolor/scalable/apps/vesk.svg"));
+    EXPECT_TRUE(icon.contains(QRegularExpression(QStringLiteral("<svg[^>]*viewBox=\"0 0 32 32\""))));
+    EXPECT_TRUE(icon.contains(QStringLiteral("<path"))) << "the picture's sheet and nib";
+}
+
+// The launcher on PATH answers as a command-line program, with no display.
+TEST_F(PackageTest, TheLauncherAnswersVersionAndHelpWithoutADisplay)
+{
+    QProcessEnvironment noDisplay = Home().environment();
+    noDisplay.remove("DISPLAY");
+    noDisplay.insert("QT_QPA_PLATFORM", "xcb");
+    const QString launcher = root + QStringLiteral("/usr/bin/vesk");
+    const Finished version = run(launcher, {"--version"}, noDisplay);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, "VESK " + field(QStringLiteral("Version")) + "\n");
+    const Finished help = run(launcher, {"--help"}, noDisplay);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.output.startsWith(QStringLiteral("使い方: vesk "))) << help.output.toStdString();
 }
 
 } // namespace

@@ -131,7 +131,7 @@ TEST_F(FileAssociationTest, DesktopEntryIsValid)
         association::associateAdv(path);
         EXPECT_EQ(runTool(validator, {association::desktopEntryPath()}), QString()) << path.toStdString();
     }
-    EXPECT_TRUE(testenv::readFile(association::desktopEntryPath()).contains(" 100%%/VESK\" %f\n"));
+    EXPECT_TRUE(testenv::readFile(association::desktopEntryPath()).contains(" 100%%/VESK\" %F\n"));
 }
 
 // The real proof of the Exec quoting: the desktop's own launcher starts the
@@ -209,3 +209,17 @@ TEST_F(FileAssociationTest, PieceThatCannotBeWrittenThrowsNamingIt)
 }
 
 } // namespace
+
+// The folders and files the association makes among the user's are the
+// user's alone.
+TEST_F(FileAssociationTest, WhatItMakesIsTheUsersAlone)
+{
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    for (const char *made : {"/applications", "/mime"})
+        QDir(dataHome + QLatin1String(made)).removeRecursively();
+    association::associateAdv(editor);
+    for (const QString &folder : {dataHome + "/applications", dataHome + "/mime", dataHome + "/mime/packages"})
+        EXPECT_EQ(testenv::modeOf(folder), 0700u) << folder.toStdString();
+    for (const QString &file : {association::desktopEntryPath(), association::mimePackagePath(), association::mimeAppsListPath()})
+        EXPECT_EQ(testenv::modeOf(file), 0600u) << file.toStdString();
+}

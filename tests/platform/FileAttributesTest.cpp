@@ -11,13 +11,6 @@
 
 namespace {
 
-mode_t modeOf(const QString &path)
-{
-    struct stat info;
-    stat(QFile::encodeName(path).constData(), &info);
-    return info.st_mode & 07777;
-}
-
 TEST(FileAttributesTest, ClearReadOnlyAddsOwnerWriteAndKeepsTheRest)
 {
     const QString folder = testenv::freshFolder("attributes 表示");
@@ -36,7 +29,7 @@ TEST(FileAttributesTest, ClearReadOnlyAddsOwnerWriteAndKeepsTheRest)
         chmod(QFile::encodeName(path).constData(), c.before);
         EXPECT_EQ(files::isReadOnly(path), c.readOnly) << std::oct << c.before;
         files::clearReadOnly(path);
-        EXPECT_EQ(modeOf(path), c.after) << std::oct << c.before;
+        EXPECT_EQ(testenv::modeOf(path), c.after) << std::oct << c.before;
         EXPECT_FALSE(files::isReadOnly(path));
     }
 }
@@ -57,8 +50,8 @@ TEST(FileAttributesTest, WindowsFolderAndTempDirArePrivateAndPerUser)
     const QString temp = files::tempDir();
     EXPECT_EQ(temp, expected + "Temp/Pixa/");
     EXPECT_TRUE(QFileInfo(temp).isDir());
-    EXPECT_EQ(modeOf(temp), 0700u);
-    EXPECT_EQ(modeOf(expected), 0700u);
+    EXPECT_EQ(testenv::modeOf(temp), 0700u);
+    EXPECT_EQ(testenv::modeOf(expected), 0700u);
     EXPECT_EQ(files::windowsFolder(), expected);
 
     testenv::writeFile(temp + "kept.bmp", "x");

@@ -448,3 +448,12 @@ TEST_F(RegistryTest, AValueTheStoresEncodingCannotHoldIsRefused)
 }
 
 } // namespace
+
+// The store holds the user's kits and project paths: made for the user alone.
+TEST_F(RegistryTest, TheStoreAndItsFolderAreTheUsersAlone)
+{
+    Key::create(Root::CurrentUser, "Software\\Test").writeString(QStringLiteral("Value"), QStringLiteral("x"));
+    const QFileInfo store(registry::storePath());
+    EXPECT_EQ(testenv::modeOf(store.path()), 0700u);
+    EXPECT_EQ(testenv::modeOf(store.filePath()), 0600u);
+}

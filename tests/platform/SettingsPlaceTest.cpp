@@ -44,8 +44,9 @@ TEST(SettingsPlaceTest, AnInstalledFolderSendsAllThreeToTheUsersFolderWhateverTh
     EXPECT_EQ(settingsplace::editorFolder(programs, QDir::homePath()), userFolder());
     EXPECT_EQ(settingsplace::editorFolder(programs, testenv::freshFolder(QStringLiteral("project"))), userFolder());
     EXPECT_EQ(settingsplace::addInFolder(programs), userFolder());
-    // Made for the first write.
+    // Made for the first write, for the user's eyes only.
     EXPECT_TRUE(QFileInfo(userFolder()).isDir());
+    EXPECT_EQ(testenv::modeOf(userFolder()), 0700u);
 }
 
 TEST(SettingsPlaceTest, AProgramFolderThatCannotBeWrittenCountsAsInstalled)

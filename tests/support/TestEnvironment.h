@@ -15,6 +15,9 @@ QString freshFolder(const QString &name);
 
 QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &bytes);
+// The permission bits of a file or folder (0 when there is none), as octal
+// reads them: 0600, 0755.
+unsigned modeOf(const QString &path);
 
 // The folder holding the fake kit tools and sample files.
 QString fixtures();

@@ -261,7 +261,10 @@ QList<TextMark> marksOf(const std::vector<scompiler::Diagnostic> &diagnostics, s
         while (end < text.size() && !std::strchr(" \t\r\n:,;$!()[]{}<>=+-*/%&|^'\"", text[end]))
             ++end;
         const bool warning = d.warning;
+        // A mark's kind says it is a warning; its reason need not.
         QString reason = QString::fromStdString(d.message);
+        if (warning && reason.startsWith(QStringLiteral("警告: ")))
+            reason = reason.mid(4);
         marks.append(markAt(d.line, d.column, int(end - at), warning ? TextMark::Kind::Warning : TextMark::Kind::Error,
                             reason));
     }

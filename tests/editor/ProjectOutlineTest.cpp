@@ -375,10 +375,10 @@ QStringList problemRows(const ProblemsPane &pane)
     return rows;
 }
 
-// Faults of every kind the checks find in end.adv, and a call of a function
-// no page defines in start.adv.
+// Faults of every kind the checks find in end.adv (a warning, a label no
+// one defines, a call of a function no page defines).
 const char *const kFaultyEnd = "*終わり:\r\n"
-                               "QQQ 1:\r\n"
+                               "ZU 1:\r\n"
                                "@どこにも:\r\n"
                                "~無い関数 1:\r\n";
 
@@ -393,7 +393,7 @@ TEST_F(ProjectTest, TheProblemsBandListsEveryFindingErrorsFirstKeptCurrentAndOpe
     EXPECT_EQ(problemRows(*form.Problems),
               QStringList({"エラー end.adv 3 ラベル \"どこにも\" はこのページにありません",
                            "エラー end.adv 4 関数 \"無い関数\" はプロジェクトにありません",
-                           "警告 end.adv 2 コマンド \"QQQ\" はコマンド一覧にありません"}));
+                           "警告 end.adv 2 ZU コマンドは不要です。何も出力しません"}));
     EXPECT_EQ(form.ProblemsBand->windowTitle(), "問題一覧 (エラー 2, 警告 1)");
 
     // Kept current: the label defined, its error goes.
@@ -403,7 +403,7 @@ TEST_F(ProjectTest, TheProblemsBandListsEveryFindingErrorsFirstKeptCurrentAndOpe
     form.Project->flush();
     EXPECT_EQ(problemRows(*form.Problems),
               QStringList({"エラー end.adv 5 関数 \"無い関数\" はプロジェクトにありません",
-                           "警告 end.adv 2 コマンド \"QQQ\" はコマンド一覧にありません"}));
+                           "警告 end.adv 2 ZU コマンドは不要です。何も出力しません"}));
 
     // Enter on a row, and a click, open its place.
     openPage("start.adv");
@@ -423,16 +423,16 @@ TEST_F(ProjectTest, TheProblemsBandListsEveryFindingErrorsFirstKeptCurrentAndOpe
 
 TEST_F(ProjectTest, WhatTheOutlineCountsIsDrawnInThePageAndListedInTheBand)
 {
-    // A menu item whose text is on the next line (the checks take its
-    // closing "$" for an item of its own), and a jump at the very end of the
-    // text, with no line break after it.
+    // A menu item whose text is on the next line (which the compiler takes,
+    // so nothing is marked there), and a jump at the very end of the text,
+    // with no line break after it, whose missing ':' lies past the text.
     writePage("end.adv", "*終わり:\r\n$終わり$\r\n'はい'$\r\n]\r\n@無い");
     TMainForm1 &form = startWithProject();
     form.ProblemsView->trigger();
     ScenarioEditor *page = openPage("end.adv")->editor();
     const QString counted = pageItem(2)->text(0);
     const QList<TextMark> marks = page->marks();
-    ASSERT_EQ(marks.size(), 2);
+    ASSERT_EQ(marks.size(), 1);
     EXPECT_EQ(counted, QStringLiteral("end.adv  (エラー %1)").arg(marks.size()));
     EXPECT_EQ(page->drawnMarkCount(), marks.size());
     EXPECT_EQ(problemRows(*form.Problems).size(), marks.size());
@@ -458,7 +458,7 @@ TEST_F(ProjectTest, F8AndShiftF8WalkTheFindingsOfTheDocumentInFrontRoundItsEnd)
         form.NextProblem1->trigger();
         EXPECT_EQ(caret(), expected);
     }
-    EXPECT_EQ(form.statusBar()->currentMessage(), "警告 2行: コマンド \"QQQ\" はコマンド一覧にありません");
+    EXPECT_EQ(form.statusBar()->currentMessage(), "警告 2行: ZU コマンドは不要です。何も出力しません");
     form.PreviousProblem1->trigger();
     EXPECT_EQ(caret(), std::make_pair(4, 2));
     form.PreviousProblem1->trigger();

@@ -289,7 +289,13 @@ std::vector<QList<TextMark>> ProjectIndex::compiled(const CompileInput &input)
         for (std::size_t page = 0; page < projectPages; ++page)
             marks[page] = marksOf(result.diagnostics, page, sources[page].text, false);
     }
+    // A document alone is compiled by itself while it is of a size authors
+    // write; a long one (a generated or pasted text of megabytes) is left
+    // to the build, so that typing in it never waits on its copies.
+    constexpr std::size_t kLongDocument = 2 << 20;
     for (std::size_t page = projectPages; page < sources.size(); ++page) {
+        if (sources[page].text.size() > kLongDocument)
+            continue;
         const scompiler::Result result = scompiler::compile({sources[page]}, input.version, false);
         marks[page] = marksOf(result.diagnostics, 0, sources[page].text, true);
     }

@@ -178,7 +178,11 @@ void ProjectSession::flush()
     m_pause->stop();
     if (m_waiting.isEmpty() && !m_compileWaiting)
         return;
-    Job job = readWaiting();
-    scan(job);
-    takeScans(job);
+    {
+        Job job = readWaiting();
+        scan(job);
+        takeScans(job);
+    }
+    // The texts the job copied and compiled are given back with it.
+    ::malloc_trim(0);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "Compiler.h"
+#include "Source.h"
+#include "Version.h"
 
 #include <cstdint>
 #include <map>
 #include <set>
+#include <tuple>
 #include <string>
 #include <unordered_map>
 #include <vector>

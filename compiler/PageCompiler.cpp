@@ -29,6 +29,12 @@ int hexValue(unsigned char c)
     return isDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
 }
 
+int digitValue(unsigned char c, int base)
+{
+    const int value = hexValue(c);
+    return value < base ? value : -1;
+}
+
 std::string headerOf(const Source &source, std::size_t page, Version version)
 {
     std::string name;
@@ -87,9 +93,9 @@ void PageCompiler::run()
 std::vector<std::pair<std::string, uint32_t>> PageCompiler::calledLabels() const
 {
     std::vector<std::pair<std::string, uint32_t>> called;
-    for (const std::string &name : m_calledInOrder) {
+    for (const std::string &name : m_labelsInOrder) {
         const auto label = m_labels.find(name);
-        if (label != m_labels.end())
+        if (m_called.count(name) && label != m_labels.end())
             called.emplace_back(name, label->second);
     }
     return called;
@@ -138,13 +144,33 @@ void PageCompiler::skipBlanks()
             while (m_at < m_size && m_text[m_at] != '\n')
                 ++m_at;
         } else if (c == '/' && at(m_at + 1) == '*') {
-            const void *end = memmem(m_text + m_at + 2, m_size - m_at - 2, "*/", 2);
-            if (!end)
+            const std::size_t end = blockCommentEnd(m_at);
+            if (end == std::string::npos)
                 fail(m_at, messages::kUnfinishedComment);
-            m_at = std::size_t(static_cast<const unsigned char *>(end) - m_text) + 2;
+            m_at = end;
         } else {
             return;
         }
+    }
+}
+
+// Past the "*/" that ends the block comment opened at the place. As the
+// open compiler reads them, a comment holds short ones of at most one
+// character ("/**/", "/* */") whole; a longer one inside ends it all.
+std::size_t PageCompiler::blockCommentEnd(std::size_t open) const
+{
+    const std::size_t first = open + 2;
+    const auto opensAt = [this, first](std::size_t i, std::size_t back) {
+        return i >= first + back && m_text[i - back] == '/' && m_text[i - back + 1] == '*';
+    };
+    for (std::size_t from = first;;) {
+        const void *found = memmem(m_text + from, m_size - from, "*/", 2);
+        if (!found)
+            return std::string::npos;
+        const std::size_t close = std::size_t(static_cast<const unsigned char *>(found) - m_text);
+        if (!opensAt(close, 2) && !opensAt(close, 3))
+            return close + 2;
+        from = close + 2;
     }
 }
 
@@ -208,28 +234,49 @@ bool PageCompiler::numberStarts() const
     return isDigit(at(m_at));
 }
 
-// A number literal as a 32-bit value: digits past that range wrap around,
-// as the open compiler reads them.
+// A number literal as a 32-bit value, as the open compiler reads it: the
+// digits are taken into 64 bits, held at the limits of that range, and the
+// low 32 bits kept. After "0x" or "0b" blanks and a sign may come first
+// ("0x -1" is -1) and "0x" may come again; with no digit there, the literal
+// is 0 and ends after its prefix.
 uint32_t PageCompiler::numberLiteral()
 {
     skipBlanks();
     if (!numberStarts())
         fail(m_at, messages::kNumberExpected);
-    uint32_t value = 0;
-    // "0x" and "0b" begin a number of their base even with no digit after them.
-    if (at(m_at) == '0' && (at(m_at + 1) == 'x' || at(m_at + 1) == 'X')) {
+    const unsigned char prefix = at(m_at + 1) | 0x20;
+    if (at(m_at) == '0' && (prefix == 'x' || prefix == 'b')) {
         m_at += 2;
-        while (hexValue(at(m_at)) >= 0)
-            value = value * 16 + uint32_t(hexValue(m_text[m_at++]));
-    } else if (at(m_at) == '0' && (at(m_at + 1) == 'b' || at(m_at + 1) == 'B')) {
-        m_at += 2;
-        while (at(m_at) == '0' || at(m_at) == '1')
-            value = value * 2 + uint32_t(m_text[m_at++] - '0');
-    } else {
-        while (isDigit(at(m_at)))
-            value = value * 10 + uint32_t(m_text[m_at++] - '0');
+        return signedDigits(prefix == 'x' ? 16 : 2);
     }
-    return value;
+    return uint32_t(saturatedDigits(10, false));
+}
+
+uint32_t PageCompiler::signedDigits(int base)
+{
+    std::size_t i = m_at;
+    while (i < m_size && isBlank(m_text[i]))
+        ++i;
+    const bool negative = at(i) == '-';
+    if (at(i) == '+' || at(i) == '-')
+        ++i;
+    if (base == 16 && at(i) == '0' && (at(i + 1) | 0x20) == 'x' && hexValue(at(i + 2)) >= 0)
+        i += 2;
+    if (digitValue(at(i), base) < 0)
+        return 0;
+    m_at = i;
+    return uint32_t(saturatedDigits(base, negative));
+}
+
+int64_t PageCompiler::saturatedDigits(int base, bool negative)
+{
+    const uint64_t limit = uint64_t(INT64_MAX) + (negative ? 1 : 0);
+    uint64_t magnitude = 0;
+    for (int digit; (digit = digitValue(at(m_at), base)) >= 0; ++m_at) {
+        const auto d = uint64_t(digit);
+        magnitude = magnitude > (limit - d) / uint64_t(base) ? limit : magnitude * uint64_t(base) + d;
+    }
+    return int64_t(negative ? 0 - magnitude : magnitude);
 }
 
 // ---------------------------------------------------------------- writing
@@ -348,6 +395,9 @@ void PageCompiler::statement(int depth)
     case '_': return labelData();
     case '"': return stringData();
     case '[': return numberData();
+    case '/': // "/:" is a statement that writes nothing
+        ++m_at;
+        return expect(':');
     case 'A':
     case 'R':
         put(c);
@@ -366,7 +416,7 @@ void PageCompiler::message()
 {
     const std::size_t start = m_at++;
     const bool v38 = m_version == Version::System38;
-    std::string text;
+    Text text;
     for (;;) {
         if (atEnd())
             fail(start, messages::kUnfinishedMessage);
@@ -375,7 +425,7 @@ void PageCompiler::message()
             ++m_at;
             break;
         }
-        if (hexCharacter(text))
+        if (codeCharacter(text))
             continue;
         // "\c" is c itself, whatever c is; before 3.8 it must still be a
         // double-byte character.
@@ -398,43 +448,45 @@ void PageCompiler::message()
         put(0);
 }
 
-// The character at the place, into text as it stands.
-void PageCompiler::takeCharacter(std::string &text)
+// The character at the place, into the text as it stands.
+void PageCompiler::takeCharacter(Text &into)
 {
     if (m_text[m_at] == sjis::kUnwritableSingle)
         fail(m_at, messages::kUnwritableCharacter);
     const std::size_t length = characterLength(m_at);
-    text.append(m_source, m_at, length);
+    into.bytes.append(m_source, m_at, length);
     m_at += length;
 }
 
-// "<0xHHHH>": a character by its code, written as it stands.
-bool PageCompiler::hexCharacter(std::string &into)
+// "<N>": a character by its code, N a number of any base with blanks
+// around it, always written as two bytes as they stand.
+bool PageCompiler::codeCharacter(Text &into)
 {
-    if (at(m_at) != '<' || at(m_at + 1) != '0' || (at(m_at + 2) != 'x' && at(m_at + 2) != 'X'))
+    if (at(m_at) != '<')
         return false;
-    m_at += 3;
-    uint32_t code = 0;
-    while (hexValue(at(m_at)) >= 0)
-        code = (code << 4 | uint32_t(hexValue(m_text[m_at++]))) & 0xFFFF;
+    ++m_at;
+    const uint32_t code = numberLiteral();
+    skipBlanks();
     if (at(m_at) != '>')
         fail(m_at, messages::expected('>'));
     ++m_at;
-    // Marked so that it is written as it stands, never compacted.
-    into += '\x01';
-    into += char(code >> 8);
-    into += char(code & 0xFF);
+    into.codesAt.push_back(into.bytes.size());
+    into.bytes += char((code >> 8) & 0xFF);
+    into.bytes += char(code & 0xFF);
     return true;
 }
 
-void PageCompiler::putCharacters(std::string_view bytes, bool compact)
+void PageCompiler::putCharacters(const Text &text, bool compact)
 {
+    const std::string &bytes = text.bytes;
+    auto nextCode = text.codesAt.begin();
     for (std::size_t i = 0; i < bytes.size();) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == 0x01 && i + 2 < bytes.size() + 0) {
+        if (nextCode != text.codesAt.end() && *nextCode == i) {
+            put(b);
             put(static_cast<unsigned char>(bytes[i + 1]));
-            put(static_cast<unsigned char>(bytes[i + 2]));
-            i += 3;
+            i += 2;
+            ++nextCode;
             continue;
         }
         if (sjis::isLead(b) && i + 1 < bytes.size()) {
@@ -602,6 +654,7 @@ void PageCompiler::labelOrFunction()
     const std::string name = labelName();
     const std::size_t place = m_at - name.size();
     expect(':');
+    noteLabelName(name);
     if (!m_labels.emplace(name, address()).second)
         fail(place, messages::labelRedefined(sjis::toUtf8(name), m_labelLines[name]));
     m_labelLines.emplace(name, lineAndColumn(place).first);
@@ -665,8 +718,7 @@ void PageCompiler::labelCall()
     const std::size_t place = m_at - name.size();
     expect(':');
     put(0x5C);
-    if (m_called.insert(name).second)
-        m_calledInOrder.push_back(name);
+    m_called.insert(name);
     labelReference(name, place);
 }
 
@@ -739,9 +791,9 @@ void PageCompiler::menuItem(int depth)
     put(0x24);
     labelReference(name, place);
     if (at(m_at) >= 0x80) {
-        std::string text;
+        Text text;
         while (!atEnd() && m_text[m_at] != '$') {
-            if (hexCharacter(text))
+            if (codeCharacter(text))
                 continue;
             if (m_text[m_at] == '\\' && m_at + 1 < m_size)
                 ++m_at;
@@ -792,8 +844,7 @@ void PageCompiler::labelData()
 
 void PageCompiler::stringData()
 {
-    const std::string text = quotedText();
-    putCharacters(text, m_version == Version::System35);
+    putCharacters(quotedText(), m_version == Version::System35);
     put(0);
 }
 
@@ -884,7 +935,7 @@ void PageCompiler::constants()
     do {
         const std::size_t place = (skipBlanks(), m_at);
         const std::string name = identifier();
-        expect('=');
+        accept('=');   // the open compiler takes the value without it too
         const uint32_t value = numberLiteral();
         if (m_pass != 1)
             continue;
@@ -1194,8 +1245,15 @@ void PageCompiler::variableArgument()
     put(0x7F);
 }
 
+void PageCompiler::noteLabelName(const std::string &name)
+{
+    if (m_labelsSeen.insert(name).second)
+        m_labelsInOrder.push_back(name);
+}
+
 void PageCompiler::labelReference(const std::string &name, std::size_t place)
 {
+    noteLabelName(name);
     const auto found = m_labels.find(name);
     if (found != m_labels.end())
         return put32(found->second);
@@ -1244,22 +1302,21 @@ void PageCompiler::text(char kind)
         if (!quoted)
             fail(m_at, messages::expected('"'));
         put(0);
-        for (const char c : quotedText()) {
+        for (const char c : quotedText().bytes) {
             const auto b = static_cast<unsigned char>(c);
             put(static_cast<unsigned char>((b << 4) | (b >> 4)));
         }
         put(0);
         return;
     }
-    const std::string bytes = quoted ? quotedText() : bareText();
-    putCharacters(bytes, false);
+    putCharacters(quoted ? quotedText() : bareText(), false);
     put(kind == 's' ? ':' : 0);
 }
 
-std::string PageCompiler::quotedText()
+Text PageCompiler::quotedText()
 {
     const std::size_t start = m_at++;
-    std::string text;
+    Text text;
     for (;;) {
         if (atEnd())
             fail(start, messages::kUnfinishedString);
@@ -1270,7 +1327,7 @@ std::string PageCompiler::quotedText()
             ++m_at;
             return text;
         }
-        if (hexCharacter(text))
+        if (codeCharacter(text))
             continue;
         if (c == '\\' && m_at + 1 < m_size)
             ++m_at;
@@ -1278,9 +1335,9 @@ std::string PageCompiler::quotedText()
     }
 }
 
-std::string PageCompiler::bareText()
+Text PageCompiler::bareText()
 {
-    std::string text;
+    Text text;
     while (m_at < m_size && m_text[m_at] != ',' && m_text[m_at] != ':')
         takeCharacter(text);
     return text;

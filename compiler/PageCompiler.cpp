@@ -302,9 +302,8 @@ std::size_t PageCompiler::placeholder32()
 
 // ---------------------------------------------------------------- statements
 
-void PageCompiler::offerLine(std::size_t place)
+void PageCompiler::offerLine()
 {
-    (void)place;
     if (m_pass != 2)
         return;
     const auto line = uint32_t(m_countedLine);
@@ -324,7 +323,7 @@ void PageCompiler::block(char closer, int depth)
         const std::size_t start = m_at;
         try {
             skipBlanks();
-            offerLine(m_at);
+            offerLine();
             if (atEnd()) {
                 if (closer)
                     told(m_at, closer == '$' ? messages::kUnfinishedMenuItem : messages::expected(closer));
@@ -647,6 +646,7 @@ void PageCompiler::forLoop(int depth)
 void PageCompiler::labelOrFunction()
 {
     ++m_at;
+    skipBlanks(); // "* *f:" defines a function too
     if (at(m_at) == '*') {
         ++m_at;
         return functionDefinition();
@@ -779,7 +779,7 @@ void PageCompiler::functionCall()
     }
     expect(':');
     put(0x7E);
-    functionReference(name, place);
+    functionReference(name);
 }
 
 void PageCompiler::menuItem(int depth)
@@ -1038,7 +1038,7 @@ void PageCompiler::argument(char kind)
         const std::size_t place = m_at - name.size();
         if (m_pass == 2 && !m_project.functions.count(name))
             failUndefined(place, messages::undefinedFunction(sjis::toUtf8(name)));
-        return functionReference(name, place);
+        return functionReference(name);
     }
     default:
         return text(kind);
@@ -1049,90 +1049,60 @@ void PageCompiler::argument(char kind)
 
 void PageCompiler::expression()
 {
-    comparison();
+    binary(0);
     put(0x7F);
 }
 
-void PageCompiler::comparison()
+namespace {
+
+// The binary operators by level, loosest first; where one spelling begins
+// another the longer comes first. "$" compares and writes nothing.
+const std::vector<BinaryOperator> kLevels[] = {
+    {{"=", "\x7B"}, {"\\", "\x7E"}, {"$", ""}},
+    {{"<=", "\xC0\x03"}, {">=", "\xC0\x04"}, {"<", "\x7C"}, {">", "\x7D"}},
+    {{"&", "\x74"}, {"|", "\x75"}, {"^", "\x76"}},
+    {{"+", "\x79"}, {"-", "\x7A"}},
+    {{"*", "\x77"}, {"/", "\x78"}, {"%", "\xC0\x02"}},
+};
+
+} // namespace
+
+// Operands joined by the operators of a level and of the tighter ones.
+void PageCompiler::binary(std::size_t level)
 {
-    ordering();
+    if (level == std::size(kLevels))
+        return primary();
+    binary(level + 1);
     for (;;) {
         skipBlanks();
-        const unsigned char c = at(m_at);
-        if (atEnd() || (c != '=' && c != '\\' && c != '$'))
+        const BinaryOperator *op = readOperator(kLevels[level]);
+        if (!op)
             return;
-        ++m_at;
-        ordering();
-        if (c != '$')
-            put(c == '=' ? 0x7B : 0x7E);
+        binary(level + 1);
+        m_out += op->code;
     }
 }
 
-void PageCompiler::ordering()
+// The level's operator at the place, read past; its characters may have
+// blanks between them ("> =" is ">="). Without one, nothing is read.
+const BinaryOperator *PageCompiler::readOperator(const std::vector<BinaryOperator> &level)
 {
-    bitwise();
-    for (;;) {
-        skipBlanks();
-        const unsigned char c = at(m_at);
-        if (atEnd() || (c != '<' && c != '>'))
-            return;
-        const bool orEqual = at(m_at + 1) == '=';
-        m_at += orEqual ? 2 : 1;
-        bitwise();
-        if (orEqual) {
-            put(0xC0);
-            put(c == '<' ? 0x03 : 0x04);
-        } else {
-            put(c == '<' ? 0x7C : 0x7D);
+    for (const BinaryOperator &o : level) {
+        const std::size_t start = m_at;
+        const int line = m_countedLine;
+        std::size_t matched = 0;
+        for (; matched < o.spelling.size(); ++matched, ++m_at) {
+            if (matched > 0)
+                skipBlanks();
+            if (atEnd() || at(m_at) != static_cast<unsigned char>(o.spelling[matched]))
+                break;
         }
+        if (matched == o.spelling.size())
+            return &o;
+        m_at = start;
+        m_countedLine = line;
     }
-}
-
-void PageCompiler::bitwise()
-{
-    additive();
-    for (;;) {
-        skipBlanks();
-        const unsigned char c = at(m_at);
-        if (atEnd() || (c != '&' && c != '|' && c != '^'))
-            return;
-        ++m_at;
-        additive();
-        put(c == '&' ? 0x74 : c == '|' ? 0x75 : 0x76);
-    }
-}
-
-void PageCompiler::additive()
-{
-    multiplicative();
-    for (;;) {
-        skipBlanks();
-        const unsigned char c = at(m_at);
-        if (atEnd() || (c != '+' && c != '-'))
-            return;
-        ++m_at;
-        multiplicative();
-        put(c == '+' ? 0x79 : 0x7A);
-    }
-}
-
-void PageCompiler::multiplicative()
-{
-    primary();
-    for (;;) {
-        skipBlanks();
-        const unsigned char c = at(m_at);
-        if (atEnd() || (c != '*' && c != '/' && c != '%'))
-            return;
-        ++m_at;
-        primary();
-        if (c == '%') {
-            put(0xC0);
-            put(0x02);
-        } else {
-            put(c == '*' ? 0x77 : 0x78);
-        }
-    }
+    return nullptr;
 }
 
 void PageCompiler::primary()
@@ -1143,7 +1113,7 @@ void PageCompiler::primary()
         return putNumber(numberLiteral());
     if (c == '(' && !atEnd()) {
         ++m_at;
-        comparison();
+        binary(0);
         expect(')');
         return;
     }
@@ -1260,9 +1230,8 @@ void PageCompiler::labelReference(const std::string &name, std::size_t place)
     m_labelUses.push_back({placeholder32(), name, place});
 }
 
-void PageCompiler::functionReference(const std::string &name, std::size_t place)
+void PageCompiler::functionReference(const std::string &name)
 {
-    (void)place;
     const std::size_t offset = m_out.size();
     put(0);
     put(0);

@@ -24,6 +24,13 @@ struct Text
     std::vector<std::size_t> codesAt;
 };
 
+// An operator between two operands, and what it writes after them.
+struct BinaryOperator
+{
+    std::string_view spelling;
+    std::string_view code;
+};
+
 class PageCompiler
 {
 public:
@@ -83,7 +90,7 @@ private:
     void block(char closer, int depth);
     void statement(int depth);
     void recover(std::size_t start, std::size_t failedAt);
-    void offerLine(std::size_t place);
+    void offerLine();
     void message();
     void assignment();
     void conditional(int depth);
@@ -114,11 +121,8 @@ private:
 
     // Values.
     void expression();
-    void comparison();     // = \ $
-    void ordering();       // < > <= >=
-    void bitwise();        // & | ^
-    void additive();       // + -
-    void multiplicative(); // * / %
+    void binary(std::size_t level);
+    const BinaryOperator *readOperator(const std::vector<BinaryOperator> &level);
     void primary();
     void putNumber(uint32_t n);
     void variableReference(const std::string &name, std::size_t place);
@@ -127,7 +131,7 @@ private:
     void createVariable(const std::string &name, std::size_t place);
     void noteLabelName(const std::string &name);
     void labelReference(const std::string &name, std::size_t place);
-    void functionReference(const std::string &name, std::size_t place);
+    void functionReference(const std::string &name);
     int pageOf(const std::string &name) const;
 
     // Text.

@@ -876,13 +876,15 @@ void PageCompiler::upperCommand()
     std::string name;
     while (name.size() < 4 && isUpper(at(m_at)))
         name += char(m_text[m_at++]);
+    // A name that ends in a sign ("N+", "ND+") may have its first argument
+    // right after it; one of letters may not.
     if (name == "N" && std::strchr("+-*/><=\\&|^~", at(m_at)) && !atEnd())
         name += char(m_text[m_at++]);
     else if (name == "ND" && std::strchr("+-*/", at(m_at)) && !atEnd())
         name += char(m_text[m_at++]);
     else if (name.size() == 4 && name.compare(0, 3, "LXW") == 0 && isUpper(at(m_at)))
         name += char(m_text[m_at++]);
-    if (isUpper(at(m_at)))
+    if (isUpper(name.back()) && isUpper(at(m_at)))
         fail(start, messages::unknownCommand(name.substr(0, 4)));
 
     if (name == "G")

@@ -20,8 +20,8 @@ bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 bool isLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
 bool isAlpha(unsigned char c) { return isUpper(c) || isLower(c); }
-bool isNameStart(unsigned char c) { return isAlpha(c) || c == '_' || c >= 0x80; }
-bool isNamePart(unsigned char c) { return isNameStart(c) || isDigit(c) || c == '.'; }
+bool isNameStart(unsigned char c) { return isAlpha(c) || c == '_' || c == '.' || c >= 0x80; }
+bool isNamePart(unsigned char c) { return isNameStart(c) || isDigit(c); }
 bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool isLabelEnd(unsigned char c) { return isBlank(c) || c == '$' || c == ',' || c == ';' || c == ':' || c == 0; }
 int hexValue(unsigned char c)
@@ -154,24 +154,24 @@ void PageCompiler::skipBlanks()
     }
 }
 
-// Past the "*/" that ends the block comment opened at the place. As the
-// open compiler reads them, a comment holds short ones of at most one
-// character ("/**/", "/* */") whole; a longer one inside ends it all.
+// Past the "*/" that ends the block comment opened at the place, as the
+// open compiler finds it: reading the text as UTF-8, a "*" that is not
+// followed by "/" takes the next two bytes with it, so that "**/" or
+// "* */" ends nothing and "*** */" does.
 std::size_t PageCompiler::blockCommentEnd(std::size_t open) const
 {
-    const std::size_t first = open + 2;
-    const auto opensAt = [this, first](std::size_t i, std::size_t back) {
-        return i >= first + back && m_text[i - back] == '/' && m_text[i - back + 1] == '*';
-    };
-    for (std::size_t from = first;;) {
-        const void *found = memmem(m_text + from, m_size - from, "*/", 2);
-        if (!found)
-            return std::string::npos;
-        const std::size_t close = std::size_t(static_cast<const unsigned char *>(found) - m_text);
-        if (!opensAt(close, 2) && !opensAt(close, 3))
-            return close + 2;
-        from = close + 2;
+    for (std::size_t i = open + 2; i < m_size;) {
+        if (m_text[i] != '*') {
+            i += characterLength(i);
+            continue;
+        }
+        if (at(i + 1) == '/')
+            return i + 2;
+        ++i;
+        for (std::size_t taken = 0; taken < 2 && i < m_size; i += characterLength(i))
+            taken += m_text[i] < 0x80 ? 1 : sjis::toUtf8(m_source.substr(i, characterLength(i))).size();
     }
+    return std::string::npos;
 }
 
 void PageCompiler::expect(char c)

@@ -44,7 +44,7 @@ void ScenarioEditor::setUpBreakpoints()
     m_text->setMarkerBackgroundColor(red, kBreakpointMarker);
     m_text->setMarkerForegroundColor(red, kBreakpointMarker);
     m_text->setMarkerForegroundColor(red, kHollowMarker);
-    m_text->setMarkerBackgroundColor(m_text->marginsBackgroundColor(), kHollowMarker);
+    m_text->setMarkerBackgroundColor(palette().color(QPalette::Base), kHollowMarker);
     const bool dark = isDarkPalette(palette());
     m_text->setMarkerBackgroundColor(QColor(0xE0, 0xB0, 0x00), kCurrentArrowMarker);
     m_text->setMarkerForegroundColor(QColor(0x80, 0x60, 0x00), kCurrentArrowMarker);

@@ -6,6 +6,7 @@
 #include "DebugBands.h"
 #include "DebugEngine.h"
 #include "DebugSession.h"
+#include "Folders.h"
 #include "GameRunning.h"
 #include "HeaderFile.h"
 #include "KitOutputPane.h"
@@ -15,6 +16,7 @@
 #include "Seam.h"
 
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMenu>
@@ -40,6 +42,20 @@ QList<ScenarioEditor::Breakpoint> editorBreakpointsOf(const QList<debugging::Sou
         list.append({breakpoint.line, breakpoint.condition, true, {}});
     return list;
 }
+
+// The file of a page; an entry in a subfolder separates its folders with
+// backslashes, as Windows does.
+QString pageFileOf(const project::Layout &layout, const project::PageFile &page)
+{
+    if (QFileInfo(page.path).isFile())
+        return page.path;
+    const QString path = QFileInfo(layout.compilerHeader).dir().filePath(debugengine::sourceNameOf(page.entry));
+    const QString found = folders::existingFileIgnoringCase(path);
+    return found.isEmpty() ? path : found;
+}
+
+// Set on a document once it has been given its page's breakpoints.
+constexpr char kBreakpointsGiven[] = "breakpointsGiven";
 
 void warn(QWidget *parent, const QString &text)
 {
@@ -226,8 +242,9 @@ QString TMainForm1::debugSourceOf(const QString &path) const
         return {};
     const QString wanted = QFileInfo(path).canonicalFilePath();
     try {
-        for (const project::PageFile &page : project::readLayout(DirHedPath).pages)
-            if (!wanted.isEmpty() && QFileInfo(page.path).canonicalFilePath() == wanted)
+        const project::Layout layout = project::readLayout(DirHedPath);
+        for (const project::PageFile &page : layout.pages)
+            if (!wanted.isEmpty() && QFileInfo(pageFileOf(layout, page)).canonicalFilePath() == wanted)
                 return debugengine::sourceNameOf(page.entry);
     } catch (const Error &) {
         // A base header that cannot be read has no pages.
@@ -238,9 +255,10 @@ QString TMainForm1::debugSourceOf(const QString &path) const
 QString TMainForm1::pagePathOf(const QString &source) const
 {
     try {
-        for (const project::PageFile &page : project::readLayout(DirHedPath).pages)
+        const project::Layout layout = project::readLayout(DirHedPath);
+        for (const project::PageFile &page : layout.pages)
             if (debugengine::sourceNameOf(page.entry).compare(source, Qt::CaseInsensitive) == 0)
-                return page.path;
+                return pageFileOf(layout, page);
     } catch (const Error &) {
     }
     return {};
@@ -260,12 +278,18 @@ void TMainForm1::watchBreakpoints(TChildForm1 *document)
     ScenarioEditor *editor = document->editor();
     connect(editor, &ScenarioEditor::breakpointsChanged, this,
             [this, document] { ui::guarded([&] { storeBreakpoints(document); }); });
-    // A page opened gets the breakpoints kept for it.
-    connect(document, &TChildForm1::fileLoadedOrSaved, this, [this](TChildForm1 *loaded) {
-        const QString source = debugSourceOf(loaded->FilePath);
-        const auto kept = projectBreakpoints().value(source);
-        if (!source.isEmpty() && sourceBreakpointsOf(*loaded->editor()) != kept)
-            loaded->editor()->setBreakpoints(editorBreakpointsOf(kept));
+    // A page opened gets the breakpoints kept for it; saved, it keeps
+    // them where its edits have moved them, the lines of the file saved.
+    connect(document, &TChildForm1::fileLoadedOrSaved, this, [this](TChildForm1 *page) {
+        ui::guarded([&] {
+            const QString source = debugSourceOf(page->FilePath);
+            const auto kept = projectBreakpoints().value(source);
+            if (page->property(kBreakpointsGiven).toBool() || kept.isEmpty())
+                storeBreakpoints(page);
+            else
+                page->editor()->setBreakpoints(editorBreakpointsOf(kept));
+            page->setProperty(kBreakpointsGiven, true);
+        });
     });
     connect(editor, &ScenarioEditor::nameValueAsked, this, [this, editor](const QString &name, const QPoint &at) {
         if (Debugger->state() != Session::State::Stopped)

@@ -14,10 +14,22 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTest>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 
 namespace {
+
+// A press and release of the left button at a point of the widget.
+void click(QWidget *widget, const QPoint &at)
+{
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+}
 
 QList<int> linesOf(const ScenarioEditor &editor)
 {
@@ -46,7 +58,7 @@ TEST(Breakpoints, AreSetByClickAndKeyAndFollowTheirLines)
     // A click in the margin beside the third line.
     const long third = text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 2UL);
     const int y = int(text->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, third)) + 3;
-    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(4, y));
+    click(text->viewport(), QPoint(4, y));
     EXPECT_EQ(linesOf(editor), QList<int>{3});
 
     // A line typed above moves it down; one taken away moves it back.
@@ -67,7 +79,7 @@ TEST(Breakpoints, AreSetByClickAndKeyAndFollowTheirLines)
     EXPECT_FALSE(editor.breakpoints()[1].verified);
     EXPECT_EQ(editor.breakpoints()[1].condition, QStringLiteral("所持金 = 19"));
     EXPECT_TRUE(editor.breakpointTipAt(3).contains(QStringLiteral("no line 3 in file main.adv")));
-    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(4, y));
+    click(text->viewport(), QPoint(4, y));
     EXPECT_EQ(linesOf(editor), QList<int>{1});
 }
 
@@ -110,9 +122,16 @@ TEST_F(MainWindowTest, BreakpointsAreKeptBesideTheBaseHeaderByPage)
     again.openDroppedFile(page);
     ASSERT_EQ(linesOf(*currentEditor()), (QList<int>{2, 3}));
     EXPECT_EQ(currentEditor()->breakpoints()[1].condition, QStringLiteral("所持金 = 19"));
+    // Moved by a line typed above them, they are kept where they are once
+    // the page is saved.
+    currentEditor()->setCaretPosition(0);
+    currentEditor()->replaceSelection(QStringLiteral("X\r\n"));
+    again.Save1->trigger();
+    EXPECT_EQ(testenv::readFile(path(QStringLiteral("Vesk.breakpoints"))),
+              QByteArray("sub/二.adv\t3\nsub/二.adv\t4\t所持金 = 19\n"));
     // The last one cleared, the file goes.
-    currentEditor()->toggleBreakpoint(2);
     currentEditor()->toggleBreakpoint(3);
+    currentEditor()->toggleBreakpoint(4);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Vesk.breakpoints"))));
 }
 
@@ -134,7 +153,6 @@ TEST_F(MainWindowTest, WithoutAnEngineThatDebugsF5SaysWhatToInstall)
         seam->clear();
         form.DebugEnginePath = c.configured;
         qputenv("PATH", c.path.toLocal8Bit());
-        seam->answer(ui::Answer::Ok);
         form.Timer1Timer();
         form.DebugStart1->trigger();
         ASSERT_EQ(messageTexts().size(), 1);
@@ -154,6 +172,7 @@ TEST_F(MainWindowTest, F5BuildsAndStopsAtABreakpointOnAPageNotOpenYet)
     qputenv("SDL_VIDEODRIVER", "offscreen");
     qputenv("SDL_AUDIODRIVER", "dummy");
     TMainForm1 &form = start();
+    form.show();
     QDir().mkpath(path(QStringLiteral("game")));
     header::writeLines(path(QStringLiteral("COMP.HED")),
                        header::compilerHeaderLines({QStringLiteral("main.adv"), QStringLiteral("サブ.adv")}));
@@ -205,11 +224,27 @@ TEST_F(MainWindowTest, F5BuildsAndStopsAtABreakpointOnAPageNotOpenYet)
                   ->text(1),
               QStringLiteral("120"));
 
+    // A value changed in place; the name under the mouse shows its value.
+    QTreeWidgetItem *moneyRow =
+        form.Variables->tree()->findItems(QStringLiteral("所持金"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    moneyRow->setText(1, QStringLiteral("0x10"));
+    ASSERT_TRUE(waitUntil([&] { return moneyRow->text(1) == QStringLiteral("16"); }));
+    emit currentEditor()->nameValueAsked(QStringLiteral("所持金"), form.mapToGlobal(QPoint(50, 50)));
+    EXPECT_TRUE(waitUntil([&] { return QToolTip::text() == QStringLiteral("所持金 = 16"); }, 5000))
+        << QToolTip::text().toStdString();
+
+    // A frame of the call stack clicked: its place opens, the stop stays marked.
+    ScenarioEditor *stoppedIn = currentEditor();
+    emit form.CallStack->list()->itemClicked(form.CallStack->list()->item(1));
+    EXPECT_EQ(QFileInfo(form.ChildForm1()->FilePath).fileName(), QStringLiteral("main.adv"));
+    EXPECT_EQ(currentEditor()->caretLineAndColumn().first, 3);
+    EXPECT_EQ(stoppedIn->currentLine(), 3);
+
     // Shift+F5: the engine ends, the band says so, the kit's tools are back.
     form.Timer1Timer();
     form.DebugStop1->trigger();
     ASSERT_TRUE(waitUntil([&] { return !form.Debugger->isActive(); }, 10000));
-    EXPECT_EQ(currentEditor()->currentLine(), 0);
+    EXPECT_EQ(stoppedIn->currentLine(), 0);
     EXPECT_TRUE(form.KitOutput->toPlainText().contains(QStringLiteral("デバッグ: ")));
     form.Timer1Timer();
     EXPECT_TRUE(form.ToolButton12->defaultAction()->isEnabled());

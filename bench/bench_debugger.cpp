@@ -125,6 +125,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < steps; ++i) {
         const int before = form->ChildForm1()->editor()->currentLine();
         stoppedAt = markedAt = variablesAt = 0;
+        form->Timer1Timer();
         const qint64 pressed = clock.nsecsElapsed();
         form->StepOver1->trigger();
         if (!waitUntil([&] { return variablesAt > 0 && markedAt > 0; }, 10000))
@@ -140,6 +141,7 @@ int main(int argc, char **argv)
     report("stopped event to the new line marked", toLine);
     report("stopped event to the variables band filled", toVariables);
     report("F10 to the new line marked, in all", whole);
+    form->Timer1Timer();
     form->DebugStop1->trigger();
     waitUntil([&] { return !form->Debugger->isActive(); }, 5000);
     return 0;

@@ -26,6 +26,7 @@ QString keyOf(int scopeReference, const QString &name)
 }
 
 constexpr int kReferenceRole = Qt::UserRole;
+constexpr int kExpandedRows = 500;
 constexpr int kNameRole = Qt::UserRole + 1;
 
 QTreeWidget *twoColumnTree(QWidget *parent, const QString &first)
@@ -35,7 +36,7 @@ QTreeWidget *twoColumnTree(QWidget *parent, const QString &first)
     tree->setRootIsDecorated(true);
     tree->setUniformRowHeights(true);
     tree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
-    tree->header()->resizeSection(0, 160);
+    tree->header()->resizeSection(0, 100);
     return tree;
 }
 
@@ -78,14 +79,16 @@ void VariablesPane::show(const QList<debugging::Scope> &scopes)
             item->setData(0, kNameRole, variable.name);
             const QString key = keyOf(scope.reference, variable.name);
             m_current.insert(key, variable.value);
-            if (isChanged(variable.name)) {
+            const auto before = m_previous.constFind(key);
+            if (before != m_previous.cend() && *before != variable.value) {
                 QFont bold = item->font(1);
                 bold.setBold(true);
                 item->setFont(1, bold);
                 item->setForeground(1, QColor(0xD0, 0x20, 0x20));
             }
         }
-        top->setExpanded(true);
+        // The engine's thousands of string slots wait for a click.
+        top->setExpanded(scope.variables.size() <= kExpandedRows);
     }
     m_tree->setEnabled(true);
     m_filling = false;
@@ -93,10 +96,8 @@ void VariablesPane::show(const QList<debugging::Scope> &scopes)
 
 bool VariablesPane::isChanged(const QString &name) const
 {
-    for (auto it = m_current.cbegin(); it != m_current.cend(); ++it)
-        if (it.key().section(QLatin1Char('\t'), 1) == name)
-            return m_previous.contains(it.key()) && m_previous.value(it.key()) != it.value();
-    return false;
+    const auto found = m_tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    return !found.isEmpty() && found.first()->font(1).bold();
 }
 
 void VariablesPane::setRunning()

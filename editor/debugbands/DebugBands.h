@@ -30,6 +30,7 @@ public:
     // Puts a value back after the engine took or refused a change.
     void setValue(int scopeReference, const QString &name, const QString &value);
     QTreeWidget *tree() const { return m_tree; }
+    // Whether the variable of this name stands out as changed.
     bool isChanged(const QString &name) const;
 
 signals:

@@ -70,6 +70,7 @@ void Session::start(const LaunchPlan &plan, const QMap<QString, QList<SourceBrea
     m_frames.clear();
     m_scopes.clear();
     m_stopping = false;
+    ++m_runNumber;
     m_state = State::Starting;
     if (!m_client.start(plan.engine, plan.arguments, plan.gameFolder)) {
         m_state = State::Idle;
@@ -157,7 +158,7 @@ void Session::onEvent(const QString &event, const QJsonObject &body)
         emit log(body.value(QStringLiteral("output")).toString().toUtf8());
     } else if (event == QLatin1String("terminated")) {
         // The game has ended, but the engine may not.
-        QTimer::singleShot(kEndGraceMs, this, [this] { m_client.kill(); });
+        killLater();
     }
 }
 
@@ -260,7 +261,7 @@ void Session::stop()
     m_stopping = true;
     m_client.send(
         QStringLiteral("disconnect"), {{QStringLiteral("terminateDebuggee"), true}},
-        [this](const dap::Response &) { QTimer::singleShot(kEndGraceMs, this, [this] { m_client.kill(); }); },
+        [this](const dap::Response &) { killLater(); },
         kEndGraceMs);
 }
 
@@ -291,6 +292,14 @@ void Session::setVariable(int scopeReference, const QString &name, const QString
                     if (variable.name == name)
                         variable.value = now;
         result(true, now);
+    });
+}
+
+void Session::killLater()
+{
+    QTimer::singleShot(kEndGraceMs, this, [this, run = m_runNumber] {
+        if (run == m_runNumber)
+            m_client.kill();
     });
 }
 

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -131,6 +130,9 @@ private:
     void step(const QString &command);
     void fail(const QString &reason);
     void onEnded(int exitStatus, bool crashed);
+    // Ends this run's engine after a grace time, unless it has ended and
+    // another run started meanwhile.
+    void killLater();
 
     dap::AdapterClient m_client;
     State m_state = State::Idle;
@@ -139,6 +141,7 @@ private:
     QList<Frame> m_frames;
     QList<Scope> m_scopes;
     int m_stopNumber = 0;   // answers about an earlier stop are dropped
+    int m_runNumber = 0;
     bool m_stopping = false;
 };
 

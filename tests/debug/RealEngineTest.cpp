@@ -210,6 +210,12 @@ TEST(RealEngine, BreaksStepsReadsAndChangesVariablesStopsAndRestarts)
     run.session.start(plan, {{QStringLiteral("サブ.adv"), {{3, {}}}}});
     ASSERT_TRUE(waitUntil([&] { return run.stops.size() == 1 || !run.failed.isEmpty(); }, 20000));
     EXPECT_EQ(run.stops[0].line, 3);
+    // Paused where it runs on: in the first page's closing loop.
+    run.session.resume();
+    ASSERT_TRUE(waitUntil([&] { return run.session.state() == Session::State::Running; }));
+    ASSERT_TRUE(run.next([&] { run.session.pause(); }));
+    EXPECT_EQ(run.stops.last().source, QStringLiteral("main.adv"));
+    EXPECT_GE(run.stops.last().line, 7);
     run.session.stop();
     EXPECT_TRUE(waitUntil([&] { return !run.ended.isEmpty(); }, 10000));
 }

@@ -188,13 +188,14 @@ QStringList WatchPane::expressions() const
 void WatchPane::addExpression(const QString &expression)
 {
     new QTreeWidgetItem(m_tree, {expression, QString()});
-    emit expressionAdded(m_tree->topLevelItemCount() - 1, expression);
+    emit expressionAdded(expression);
 }
 
-void WatchPane::setValue(int row, const QString &value)
+void WatchPane::setValue(const QString &expression, const QString &value)
 {
-    if (QTreeWidgetItem *item = m_tree->topLevelItem(row))
-        item->setText(1, value);
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        if (m_tree->topLevelItem(i)->text(0) == expression)
+            m_tree->topLevelItem(i)->setText(1, value);
 }
 
 void WatchPane::setRunning()

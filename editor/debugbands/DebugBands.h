@@ -71,14 +71,16 @@ public:
     explicit WatchPane(QWidget *parent = nullptr);
     QStringList expressions() const;
     void addExpression(const QString &expression);
-    void setValue(int row, const QString &value);
+    // Shows the value on every row of the expression (a row deleted while
+    // its value was asked for takes none).
+    void setValue(const QString &expression, const QString &value);
     void setRunning();
     QTreeWidget *tree() const { return m_tree; }
     QLineEdit *entry() const { return m_entry; }
 
 signals:
-    // An expression was added (its row) and wants its value.
-    void expressionAdded(int row, const QString &expression);
+    // An expression was added and wants its value.
+    void expressionAdded(const QString &expression);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -327,7 +327,7 @@ private:
     void showDebugPlace(const debugging::Frame &frame, bool current);
     void debugRunning();
     void debugEnded(const QString &how);
-    void evaluateWatch(int row, const QString &expression);
+    void evaluateWatch(const QString &expression);
     TChildForm1 *createDocument();
     // The settings dialog's requests: its header editors, the tool bar's look.
     void connectSettingsDialog();

@@ -151,9 +151,9 @@ void TMainForm1::connectDebugger()
     });
     connect(CallStack, &CallStackPane::frameChosen, this,
             [this](const debugging::Frame &frame) { ui::guarded([&] { showDebugPlace(frame, false); }); });
-    connect(Watch, &WatchPane::expressionAdded, this, [this](int row, const QString &expression) {
+    connect(Watch, &WatchPane::expressionAdded, this, [this](const QString &expression) {
         if (Debugger->state() == Session::State::Stopped)
-            evaluateWatch(row, expression);
+            evaluateWatch(expression);
     });
 }
 
@@ -332,9 +332,8 @@ void TMainForm1::showStop(const debugging::Frame &top)
         band->show();
     for (TChildForm1 *document : documents())
         document->editor()->setNameValuesAsked(true);
-    const QStringList expressions = Watch->expressions();
-    for (int row = 0; row < expressions.size(); ++row)
-        evaluateWatch(row, expressions[row]);
+    for (const QString &expression : Watch->expressions())
+        evaluateWatch(expression);
     if (top.source.isEmpty())
         return tell(QStringLiteral("ゲームが止まりました (場所は不明)"));
     showDebugPlace(top, true);
@@ -373,9 +372,9 @@ void TMainForm1::debugEnded(const QString &how)
     tell(how);
 }
 
-void TMainForm1::evaluateWatch(int row, const QString &expression)
+void TMainForm1::evaluateWatch(const QString &expression)
 {
-    Debugger->evaluate(expression, QStringLiteral("watch"), [this, row](bool ok, const QString &value) {
-        Watch->setValue(row, ok ? value : QStringLiteral("エラー: %1").arg(value));
+    Debugger->evaluate(expression, QStringLiteral("watch"), [this, expression](bool ok, const QString &value) {
+        Watch->setValue(expression, ok ? value : QStringLiteral("エラー: %1").arg(value));
     });
 }

@@ -208,6 +208,15 @@ TEST_F(MainWindowTest, F5BuildsAndStopsAtABreakpointOnAPageNotOpenYet)
     EXPECT_EQ(money[0]->text(1), QStringLiteral("100"));
     ASSERT_TRUE(waitUntil([&] { return !form.Watch->tree()->topLevelItem(0)->text(1).isEmpty(); }));
     EXPECT_EQ(form.Watch->tree()->topLevelItem(0)->text(1), QStringLiteral("101"));
+    // Expressions typed while stopped get their value at once; one the
+    // engine cannot read says so.
+    for (const QString &typed : {QStringLiteral("所持金 * 2"), QStringLiteral("所持金 ==")}) {
+        form.Watch->entry()->setText(typed);
+        emit form.Watch->entry()->returnPressed();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !form.Watch->tree()->topLevelItem(2)->text(1).isEmpty(); }));
+    EXPECT_EQ(form.Watch->tree()->topLevelItem(1)->text(1), QStringLiteral("200"));
+    EXPECT_TRUE(form.Watch->tree()->topLevelItem(2)->text(1).startsWith(QStringLiteral("エラー: ")));
     // While the game runs under the debugger, the build buttons wait.
     form.Timer1Timer();
     EXPECT_FALSE(form.ToolButton12->defaultAction()->isEnabled());

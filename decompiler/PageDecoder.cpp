@@ -563,7 +563,8 @@ private:
         {
             uint32_t end = at;
             const std::string text = plainMenuText(end, to);
-            if (!text.empty() && byte(end, to) == 0x24 && !splits(start, end + 1)) {
+            // A text starting with ASCII ("<0x…>") would be read as statements.
+            if (!text.empty() && text[0] != '<' && byte(end, to) == 0x24 && !splits(start, end + 1)) {
                 at = end + 1;
                 m_out.items.push_back({start, at - start, Shape::Line, "$" + target + "$" + text + "$", -1});
                 return true;

@@ -398,7 +398,10 @@ private:
             if (entry != storedWithSlashes(stored))
                 m_notes.push_back("ページ " + std::to_string(i + 1) + " のソース名 \"" + sjis::toUtf8(stored) +
                                   "\" は \"" + sjis::toUtf8(entry) + "\" にしました (ページの見出しが変わります)");
-            m_written.file(m_project + '/' + onDisk(entry), decompiled.sources[i].text);
+            // The open compiler puts a page into another volume when its source asks.
+            const std::string volume =
+                members[i].volume == 1 ? std::string() : "pragma ald_volume " + std::to_string(members[i].volume) + ":\r\n";
+            m_written.file(m_project + '/' + onDisk(entry), volume + decompiled.sources[i].text);
             entries.push_back(entry);
             // The object as the compiler names it, the member as the archive does.
             const std::string object = compiling::objectNameOf(entry);

@@ -90,6 +90,23 @@ TEST(DecompilerRoundTrip, HelloGameWithItsResourcesBuildsAgainTheSame)
     QDir(folder).removeRecursively();
 }
 
+// A scenario whose second page asks for the second volume keeps its volumes.
+TEST(DecompilerRoundTrip, ScenarioOverTwoVolumesKeepsThem)
+{
+    const Tools tools = Tools::ofThisBuild();
+    REQUIRE_OPEN_TOOLCHAIN(tools);
+    Project project;
+    project.version = Version::System36;
+    project.compilerHeader = "#SYSTEM35\r\na.adv\r\nb.adv\r\n";
+    project.sources = {{"a.adv", "!V:1!\r\n&1:\r\n"}, {"b.adv", "pragma ald_volume 2:\r\nR\r\n%0:\r\n"}};
+    const QString folder = keptIn(QStringLiteral("round trip volumes"));
+    const RoundTripResult result = roundTrip({project, {}, {}}, folder, tools);
+    ASSERT_TRUE(result.difference.isEmpty()) << result.difference.toStdString() << "\nkept in " << folder.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/proj/game/TSB.ALD")));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/proj/obj/TLINK.HED")), "1,a.sco\r\n2,b.sco\r\n");
+    QDir(folder).removeRecursively();
+}
+
 std::optional<Version> sampleVersion(const QString &commandLine)
 {
     static const QRegularExpression plain(

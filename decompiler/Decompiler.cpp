@@ -77,6 +77,7 @@ public:
     Decompiled run()
     {
         decodeUntilSettled();
+        findParameters();
         nameEverything();
         Decompiled out;
         const std::string prelude = variablePrelude();
@@ -120,6 +121,129 @@ private:
                         dirty.insert(i);
             }
         }
+    }
+
+    // The addresses of each page that a label or function names: no
+    // statement may begin before them and end after them.
+    std::vector<std::set<uint32_t>> namedPlaces() const
+    {
+        std::vector<std::set<uint32_t>> places(m_pages.size());
+        for (uint32_t i = 0; i < m_pages.size(); ++i) {
+            places[i].insert(m_boundaries[i].begin(), m_boundaries[i].end());
+            places[i].insert(m_decoded[i].labels.begin(), m_decoded[i].labels.end());
+            for (const auto &[page, address] : m_decoded[i].functions)
+                places[page].insert(address);
+        }
+        return places;
+    }
+
+    // The plain assignments just before a call, the nearest last: those the
+    // call may take as its arguments.
+    static std::vector<std::size_t> assignmentsBefore(const std::vector<Item> &items, std::size_t call,
+                                                      const std::set<uint32_t> &named)
+    {
+        std::vector<std::size_t> before;
+        std::set<int> variables;
+        for (std::size_t at = call; at > 0 && !named.count(items[at].address); --at) {
+            const Item &item = items[at - 1];
+            if (item.shape != Shape::Line || item.assigns < 0 || item.address + item.size != items[at].address
+                || !variables.insert(item.assigns).second)
+                break;
+            before.push_back(at - 1);
+        }
+        return before;
+    }
+
+    // A function's parameters are the variables that every call to it
+    // assigns last before it: the calls then pass them as arguments, which
+    // the compiler writes as those same assignments.
+    void findParameters()
+    {
+        const std::vector<std::set<uint32_t>> named = namedPlaces();
+        std::map<std::pair<uint32_t, uint32_t>, std::vector<int>> parameters;  // nearest last, reversed
+        for (uint32_t page = 0; page < m_pages.size(); ++page) {
+            const std::vector<Item> &items = m_decoded[page].items;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (!items[i].calls)
+                    continue;
+                std::vector<int> assigned;
+                for (const std::size_t at : assignmentsBefore(items, i, named[page]))
+                    assigned.push_back(items[at].assigns);
+                const auto [found, first] = parameters.emplace(items[i].callee, assigned);
+                if (!first) {
+                    std::size_t common = 0;
+                    while (common < found->second.size() && common < assigned.size()
+                           && found->second[common] == assigned[common])
+                        ++common;
+                    found->second.resize(common);
+                }
+            }
+        }
+        // Functions named otherwise (by a command's argument) take none.
+        for (const DecodedPage &d : m_decoded)
+            for (const auto &function : d.functions)
+                if (!parameters.count(function))
+                    parameters[function] = {};
+        for (auto &[function, variables] : parameters) {
+            if (variables.empty())
+                continue;
+            std::reverse(variables.begin(), variables.end());
+            m_names.parameters[function] = variables;
+        }
+        for (uint32_t page = 0; page < m_pages.size(); ++page) {
+            passArguments(m_decoded[page].items);
+            joinElseIf(m_decoded[page].items, named[page]);
+        }
+    }
+
+    // "} else { {c: … } }" written "} else if {c: … }", as authors write it
+    // (the same bytes), where no label names the inner condition's place.
+    static void joinElseIf(std::vector<Item> &items, const std::set<uint32_t> &named)
+    {
+        std::vector<bool> dropped(items.size(), false);
+        for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+            Item &middle = items[i];
+            const Item &inner = items[i + 1];
+            if (middle.shape != Shape::Middle || inner.shape != Shape::Open || inner.text[0] != '{'
+                || inner.address != middle.address + middle.size || named.count(inner.address))
+                continue;
+            std::size_t end = i + 2;
+            for (int depth = 1; end < items.size() && depth > 0; ++end)
+                depth += items[end].shape == Shape::Open ? 1 : items[end].shape == Shape::Close ? -1 : 0;
+            if (end >= items.size() || items[end].shape != Shape::Close || items[end].size != 0)
+                continue;
+            middle.text = "} else if " + inner.text;
+            dropped[i + 1] = dropped[end] = true;
+        }
+        std::vector<Item> kept;
+        kept.reserve(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (!dropped[i])
+                kept.push_back(std::move(items[i]));
+        items = std::move(kept);
+    }
+
+    void passArguments(std::vector<Item> &items) const
+    {
+        std::vector<Item> out;
+        out.reserve(items.size());
+        for (Item &item : items) {
+            const auto found = item.calls ? m_names.parameters.find(item.callee) : m_names.parameters.end();
+            if (found == m_names.parameters.end()) {
+                out.push_back(std::move(item));
+                continue;
+            }
+            const std::size_t count = found->second.size();
+            std::string arguments;
+            for (std::size_t k = out.size() - count; k < out.size(); ++k)
+                arguments += (arguments.empty() ? " " : ", ") + out[k].value;
+            item.size += item.address - out[out.size() - count].address;
+            item.address = out[out.size() - count].address;
+            item.text.insert(item.text.size() - 1, arguments);
+            out.resize(out.size() - count);
+            out.push_back(std::move(item));
+        }
+        items = std::move(out);
     }
 
     void nameEverything()

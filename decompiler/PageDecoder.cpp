@@ -550,6 +550,10 @@ private:
         const std::string target = variable(at, to, &number);
         const std::string e = expression(at, to);
         line(start, at, "!" + target + (b == 0x21 ? "" : operators[b - 0x10]) + ":" + e + "!", number);
+        if (b == 0x21 && target.find('[') == std::string::npos) {
+            m_out.items.back().assigns = number;
+            m_out.items.back().value = e;
+        }
         return true;
     }
 
@@ -827,9 +831,12 @@ private:
             const std::string v = variableArgument(at, to);
             line(start, at, "~~" + v + ":");
         } else {
-            const std::string f = function(page, u32(at, to));
+            const uint32_t address = u32(at, to);
+            const std::string f = function(page, address);
             at += 4;
             line(start, at, "~" + f + ":");
+            m_out.items.back().calls = true;
+            m_out.items.back().callee = {page - 1u, address};
         }
         return true;
     }

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // One page of a scenario archive read back into statements of the language,
@@ -39,6 +40,13 @@ struct Item
     Shape shape = Shape::Line;
     std::string text;
     int createsVariable = -1;  // the variable an assignment or a for loop sets first
+    // A plain assignment "!V:e!" of a variable without index: the variable and e,
+    // which a function call after it may take as an argument.
+    int assigns = -1;
+    std::string value;
+    // A function call "~f:": the function's page (from 0) and address.
+    bool calls = false;
+    std::pair<uint32_t, uint32_t> callee;
 };
 
 // What the pages around a page are: how many there are and how long each is,

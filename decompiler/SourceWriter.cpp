@@ -19,7 +19,7 @@ public:
             m_places[address].push_back("*" + name + ":");
         // A function's definition comes before a label at the same place.
         for (auto f = names.functions.lower_bound({m_page, 0}); f != names.functions.end() && f->first.first == m_page; ++f)
-            m_places[f->first.second].insert(m_places[f->first.second].begin(), "**" + f->second + ":");
+            m_places[f->first.second].insert(m_places[f->first.second].begin(), "**" + f->second + parameters(f->first) + ":");
     }
 
     std::string run()
@@ -57,6 +57,17 @@ public:
     }
 
 private:
+    std::string parameters(const std::pair<uint32_t, uint32_t> &function) const
+    {
+        const auto found = m_names.parameters.find(function);
+        if (found == m_names.parameters.end())
+            return {};
+        std::string text;
+        for (const int variable : found->second)
+            text += (text.empty() ? " " : ", ") + m_names.variables.at(std::size_t(variable));
+        return text;
+    }
+
     // Labels and definitions at addresses up to `address`.
     void placesUpTo(uint32_t address)
     {

@@ -16,6 +16,7 @@ struct Names
 {
     std::vector<std::string> variables;                                     // by number
     std::map<std::pair<uint32_t, uint32_t>, std::string> functions;          // (page, address)
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<int>> parameters;    // their variables, where they have any
     std::vector<std::map<uint32_t, std::string>> labels;                     // by page, by address
 };
 

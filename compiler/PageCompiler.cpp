@@ -20,13 +20,19 @@ bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 bool isLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
 bool isAlpha(unsigned char c) { return isUpper(c) || isLower(c); }
-bool isNameStart(unsigned char c) { return isAlpha(c) || c == '_' || c >= 0x80; }
-bool isNamePart(unsigned char c) { return isNameStart(c) || isDigit(c) || c == '.'; }
+bool isNameStart(unsigned char c) { return isAlpha(c) || c == '_' || c == '.' || c >= 0x80; }
+bool isNamePart(unsigned char c) { return isNameStart(c) || isDigit(c); }
 bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool isLabelEnd(unsigned char c) { return isBlank(c) || c == '$' || c == ',' || c == ';' || c == ':' || c == 0; }
 int hexValue(unsigned char c)
 {
     return isDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+}
+
+int digitValue(unsigned char c, int base)
+{
+    const int value = hexValue(c);
+    return value < base ? value : -1;
 }
 
 std::string headerOf(const Source &source, std::size_t page, Version version)
@@ -87,9 +93,9 @@ void PageCompiler::run()
 std::vector<std::pair<std::string, uint32_t>> PageCompiler::calledLabels() const
 {
     std::vector<std::pair<std::string, uint32_t>> called;
-    for (const std::string &name : m_calledInOrder) {
+    for (const std::string &name : m_labelsInOrder) {
         const auto label = m_labels.find(name);
-        if (label != m_labels.end())
+        if (m_called.count(name) && label != m_labels.end())
             called.emplace_back(name, label->second);
     }
     return called;
@@ -138,14 +144,34 @@ void PageCompiler::skipBlanks()
             while (m_at < m_size && m_text[m_at] != '\n')
                 ++m_at;
         } else if (c == '/' && at(m_at + 1) == '*') {
-            const void *end = memmem(m_text + m_at + 2, m_size - m_at - 2, "*/", 2);
-            if (!end)
+            const std::size_t end = blockCommentEnd(m_at);
+            if (end == std::string::npos)
                 fail(m_at, messages::kUnfinishedComment);
-            m_at = std::size_t(static_cast<const unsigned char *>(end) - m_text) + 2;
+            m_at = end;
         } else {
             return;
         }
     }
+}
+
+// Past the "*/" that ends the block comment opened at the place, as the
+// open compiler finds it: reading the text as UTF-8, a "*" that is not
+// followed by "/" takes the next two bytes with it, so that "**/" or
+// "* */" ends nothing and "*** */" does.
+std::size_t PageCompiler::blockCommentEnd(std::size_t open) const
+{
+    for (std::size_t i = open + 2; i < m_size;) {
+        if (m_text[i] != '*') {
+            i += characterLength(i);
+            continue;
+        }
+        if (at(i + 1) == '/')
+            return i + 2;
+        ++i;
+        for (std::size_t taken = 0; taken < 2 && i < m_size; i += characterLength(i))
+            taken += m_text[i] < 0x80 ? 1 : sjis::toUtf8(m_source.substr(i, characterLength(i))).size();
+    }
+    return std::string::npos;
 }
 
 void PageCompiler::expect(char c)
@@ -208,28 +234,49 @@ bool PageCompiler::numberStarts() const
     return isDigit(at(m_at));
 }
 
-// A number literal as a 32-bit value: digits past that range wrap around,
-// as the open compiler reads them.
+// A number literal as a 32-bit value, as the open compiler reads it: the
+// digits are taken into 64 bits, held at the limits of that range, and the
+// low 32 bits kept. After "0x" or "0b" blanks and a sign may come first
+// ("0x -1" is -1) and "0x" may come again; with no digit there, the literal
+// is 0 and ends after its prefix.
 uint32_t PageCompiler::numberLiteral()
 {
     skipBlanks();
     if (!numberStarts())
         fail(m_at, messages::kNumberExpected);
-    uint32_t value = 0;
-    // "0x" and "0b" begin a number of their base even with no digit after them.
-    if (at(m_at) == '0' && (at(m_at + 1) == 'x' || at(m_at + 1) == 'X')) {
+    const unsigned char prefix = at(m_at + 1) | 0x20;
+    if (at(m_at) == '0' && (prefix == 'x' || prefix == 'b')) {
         m_at += 2;
-        while (hexValue(at(m_at)) >= 0)
-            value = value * 16 + uint32_t(hexValue(m_text[m_at++]));
-    } else if (at(m_at) == '0' && (at(m_at + 1) == 'b' || at(m_at + 1) == 'B')) {
-        m_at += 2;
-        while (at(m_at) == '0' || at(m_at) == '1')
-            value = value * 2 + uint32_t(m_text[m_at++] - '0');
-    } else {
-        while (isDigit(at(m_at)))
-            value = value * 10 + uint32_t(m_text[m_at++] - '0');
+        return signedDigits(prefix == 'x' ? 16 : 2);
     }
-    return value;
+    return uint32_t(saturatedDigits(10, false));
+}
+
+uint32_t PageCompiler::signedDigits(int base)
+{
+    std::size_t i = m_at;
+    while (i < m_size && isBlank(m_text[i]))
+        ++i;
+    const bool negative = at(i) == '-';
+    if (at(i) == '+' || at(i) == '-')
+        ++i;
+    if (base == 16 && at(i) == '0' && (at(i + 1) | 0x20) == 'x' && hexValue(at(i + 2)) >= 0)
+        i += 2;
+    if (digitValue(at(i), base) < 0)
+        return 0;
+    m_at = i;
+    return uint32_t(saturatedDigits(base, negative));
+}
+
+int64_t PageCompiler::saturatedDigits(int base, bool negative)
+{
+    const uint64_t limit = uint64_t(INT64_MAX) + (negative ? 1 : 0);
+    uint64_t magnitude = 0;
+    for (int digit; (digit = digitValue(at(m_at), base)) >= 0; ++m_at) {
+        const auto d = uint64_t(digit);
+        magnitude = magnitude > (limit - d) / uint64_t(base) ? limit : magnitude * uint64_t(base) + d;
+    }
+    return int64_t(negative ? 0 - magnitude : magnitude);
 }
 
 // ---------------------------------------------------------------- writing
@@ -255,9 +302,8 @@ std::size_t PageCompiler::placeholder32()
 
 // ---------------------------------------------------------------- statements
 
-void PageCompiler::offerLine(std::size_t place)
+void PageCompiler::offerLine()
 {
-    (void)place;
     if (m_pass != 2)
         return;
     const auto line = uint32_t(m_countedLine);
@@ -277,7 +323,7 @@ void PageCompiler::block(char closer, int depth)
         const std::size_t start = m_at;
         try {
             skipBlanks();
-            offerLine(m_at);
+            offerLine();
             if (atEnd()) {
                 if (closer)
                     told(m_at, closer == '$' ? messages::kUnfinishedMenuItem : messages::expected(closer));
@@ -348,6 +394,9 @@ void PageCompiler::statement(int depth)
     case '_': return labelData();
     case '"': return stringData();
     case '[': return numberData();
+    case '/': // "/:" is a statement that writes nothing
+        ++m_at;
+        return expect(':');
     case 'A':
     case 'R':
         put(c);
@@ -366,7 +415,7 @@ void PageCompiler::message()
 {
     const std::size_t start = m_at++;
     const bool v38 = m_version == Version::System38;
-    std::string text;
+    Text text;
     for (;;) {
         if (atEnd())
             fail(start, messages::kUnfinishedMessage);
@@ -375,7 +424,7 @@ void PageCompiler::message()
             ++m_at;
             break;
         }
-        if (hexCharacter(text))
+        if (codeCharacter(text))
             continue;
         // "\c" is c itself, whatever c is; before 3.8 it must still be a
         // double-byte character.
@@ -398,43 +447,45 @@ void PageCompiler::message()
         put(0);
 }
 
-// The character at the place, into text as it stands.
-void PageCompiler::takeCharacter(std::string &text)
+// The character at the place, into the text as it stands.
+void PageCompiler::takeCharacter(Text &into)
 {
     if (m_text[m_at] == sjis::kUnwritableSingle)
         fail(m_at, messages::kUnwritableCharacter);
     const std::size_t length = characterLength(m_at);
-    text.append(m_source, m_at, length);
+    into.bytes.append(m_source, m_at, length);
     m_at += length;
 }
 
-// "<0xHHHH>": a character by its code, written as it stands.
-bool PageCompiler::hexCharacter(std::string &into)
+// "<N>": a character by its code, N a number of any base with blanks
+// around it, always written as two bytes as they stand.
+bool PageCompiler::codeCharacter(Text &into)
 {
-    if (at(m_at) != '<' || at(m_at + 1) != '0' || (at(m_at + 2) != 'x' && at(m_at + 2) != 'X'))
+    if (at(m_at) != '<')
         return false;
-    m_at += 3;
-    uint32_t code = 0;
-    while (hexValue(at(m_at)) >= 0)
-        code = (code << 4 | uint32_t(hexValue(m_text[m_at++]))) & 0xFFFF;
+    ++m_at;
+    const uint32_t code = numberLiteral();
+    skipBlanks();
     if (at(m_at) != '>')
         fail(m_at, messages::expected('>'));
     ++m_at;
-    // Marked so that it is written as it stands, never compacted.
-    into += '\x01';
-    into += char(code >> 8);
-    into += char(code & 0xFF);
+    into.codesAt.push_back(into.bytes.size());
+    into.bytes += char((code >> 8) & 0xFF);
+    into.bytes += char(code & 0xFF);
     return true;
 }
 
-void PageCompiler::putCharacters(std::string_view bytes, bool compact)
+void PageCompiler::putCharacters(const Text &text, bool compact)
 {
+    const std::string &bytes = text.bytes;
+    auto nextCode = text.codesAt.begin();
     for (std::size_t i = 0; i < bytes.size();) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == 0x01 && i + 2 < bytes.size() + 0) {
+        if (nextCode != text.codesAt.end() && *nextCode == i) {
+            put(b);
             put(static_cast<unsigned char>(bytes[i + 1]));
-            put(static_cast<unsigned char>(bytes[i + 2]));
-            i += 3;
+            i += 2;
+            ++nextCode;
             continue;
         }
         if (sjis::isLead(b) && i + 1 < bytes.size()) {
@@ -595,6 +646,7 @@ void PageCompiler::forLoop(int depth)
 void PageCompiler::labelOrFunction()
 {
     ++m_at;
+    skipBlanks(); // "* *f:" defines a function too
     if (at(m_at) == '*') {
         ++m_at;
         return functionDefinition();
@@ -602,6 +654,7 @@ void PageCompiler::labelOrFunction()
     const std::string name = labelName();
     const std::size_t place = m_at - name.size();
     expect(':');
+    noteLabelName(name);
     if (!m_labels.emplace(name, address()).second)
         fail(place, messages::labelRedefined(sjis::toUtf8(name), m_labelLines[name]));
     m_labelLines.emplace(name, lineAndColumn(place).first);
@@ -665,8 +718,7 @@ void PageCompiler::labelCall()
     const std::size_t place = m_at - name.size();
     expect(':');
     put(0x5C);
-    if (m_called.insert(name).second)
-        m_calledInOrder.push_back(name);
+    m_called.insert(name);
     labelReference(name, place);
 }
 
@@ -727,7 +779,7 @@ void PageCompiler::functionCall()
     }
     expect(':');
     put(0x7E);
-    functionReference(name, place);
+    functionReference(name);
 }
 
 void PageCompiler::menuItem(int depth)
@@ -739,9 +791,9 @@ void PageCompiler::menuItem(int depth)
     put(0x24);
     labelReference(name, place);
     if (at(m_at) >= 0x80) {
-        std::string text;
+        Text text;
         while (!atEnd() && m_text[m_at] != '$') {
-            if (hexCharacter(text))
+            if (codeCharacter(text))
                 continue;
             if (m_text[m_at] == '\\' && m_at + 1 < m_size)
                 ++m_at;
@@ -792,8 +844,7 @@ void PageCompiler::labelData()
 
 void PageCompiler::stringData()
 {
-    const std::string text = quotedText();
-    putCharacters(text, m_version == Version::System35);
+    putCharacters(quotedText(), m_version == Version::System35);
     put(0);
 }
 
@@ -825,13 +876,15 @@ void PageCompiler::upperCommand()
     std::string name;
     while (name.size() < 4 && isUpper(at(m_at)))
         name += char(m_text[m_at++]);
+    // A name that ends in a sign ("N+", "ND+") may have its first argument
+    // right after it; one of letters may not.
     if (name == "N" && std::strchr("+-*/><=\\&|^~", at(m_at)) && !atEnd())
         name += char(m_text[m_at++]);
     else if (name == "ND" && std::strchr("+-*/", at(m_at)) && !atEnd())
         name += char(m_text[m_at++]);
     else if (name.size() == 4 && name.compare(0, 3, "LXW") == 0 && isUpper(at(m_at)))
         name += char(m_text[m_at++]);
-    if (isUpper(at(m_at)))
+    if (isUpper(name.back()) && isUpper(at(m_at)))
         fail(start, messages::unknownCommand(name.substr(0, 4)));
 
     if (name == "G")
@@ -884,7 +937,7 @@ void PageCompiler::constants()
     do {
         const std::size_t place = (skipBlanks(), m_at);
         const std::string name = identifier();
-        expect('=');
+        accept('=');   // the open compiler takes the value without it too
         const uint32_t value = numberLiteral();
         if (m_pass != 1)
             continue;
@@ -987,7 +1040,7 @@ void PageCompiler::argument(char kind)
         const std::size_t place = m_at - name.size();
         if (m_pass == 2 && !m_project.functions.count(name))
             failUndefined(place, messages::undefinedFunction(sjis::toUtf8(name)));
-        return functionReference(name, place);
+        return functionReference(name);
     }
     default:
         return text(kind);
@@ -998,90 +1051,60 @@ void PageCompiler::argument(char kind)
 
 void PageCompiler::expression()
 {
-    comparison();
+    binary(0);
     put(0x7F);
 }
 
-void PageCompiler::comparison()
+namespace {
+
+// The binary operators by level, loosest first; where one spelling begins
+// another the longer comes first. "$" compares and writes nothing.
+const std::vector<BinaryOperator> kLevels[] = {
+    {{"=", "\x7B"}, {"\\", "\x7E"}, {"$", ""}},
+    {{"<=", "\xC0\x03"}, {">=", "\xC0\x04"}, {"<", "\x7C"}, {">", "\x7D"}},
+    {{"&", "\x74"}, {"|", "\x75"}, {"^", "\x76"}},
+    {{"+", "\x79"}, {"-", "\x7A"}},
+    {{"*", "\x77"}, {"/", "\x78"}, {"%", "\xC0\x02"}},
+};
+
+} // namespace
+
+// Operands joined by the operators of a level and of the tighter ones.
+void PageCompiler::binary(std::size_t level)
 {
-    ordering();
+    if (level == std::size(kLevels))
+        return primary();
+    binary(level + 1);
     for (;;) {
         skipBlanks();
-        const unsigned char c = at(m_at);
-        if (atEnd() || (c != '=' && c != '\\' && c != '$'))
+        const BinaryOperator *op = readOperator(kLevels[level]);
+        if (!op)
             return;
-        ++m_at;
-        ordering();
-        if (c != '$')
-            put(c == '=' ? 0x7B : 0x7E);
+        binary(level + 1);
+        m_out += op->code;
     }
 }
 
-void PageCompiler::ordering()
+// The level's operator at the place, read past; its characters may have
+// blanks between them ("> =" is ">="). Without one, nothing is read.
+const BinaryOperator *PageCompiler::readOperator(const std::vector<BinaryOperator> &level)
 {
-    bitwise();
-    for (;;) {
-        skipBlanks();
-        const unsigned char c = at(m_at);
-        if (atEnd() || (c != '<' && c != '>'))
-            return;
-        const bool orEqual = at(m_at + 1) == '=';
-        m_at += orEqual ? 2 : 1;
-        bitwise();
-        if (orEqual) {
-            put(0xC0);
-            put(c == '<' ? 0x03 : 0x04);
-        } else {
-            put(c == '<' ? 0x7C : 0x7D);
+    for (const BinaryOperator &o : level) {
+        const std::size_t start = m_at;
+        const int line = m_countedLine;
+        std::size_t matched = 0;
+        for (; matched < o.spelling.size(); ++matched, ++m_at) {
+            if (matched > 0)
+                skipBlanks();
+            if (atEnd() || at(m_at) != static_cast<unsigned char>(o.spelling[matched]))
+                break;
         }
+        if (matched == o.spelling.size())
+            return &o;
+        m_at = start;
+        m_countedLine = line;
     }
-}
-
-void PageCompiler::bitwise()
-{
-    additive();
-    for (;;) {
-        skipBlanks();
-        const unsigned char c = at(m_at);
-        if (atEnd() || (c != '&' && c != '|' && c != '^'))
-            return;
-        ++m_at;
-        additive();
-        put(c == '&' ? 0x74 : c == '|' ? 0x75 : 0x76);
-    }
-}
-
-void PageCompiler::additive()
-{
-    multiplicative();
-    for (;;) {
-        skipBlanks();
-        const unsigned char c = at(m_at);
-        if (atEnd() || (c != '+' && c != '-'))
-            return;
-        ++m_at;
-        multiplicative();
-        put(c == '+' ? 0x79 : 0x7A);
-    }
-}
-
-void PageCompiler::multiplicative()
-{
-    primary();
-    for (;;) {
-        skipBlanks();
-        const unsigned char c = at(m_at);
-        if (atEnd() || (c != '*' && c != '/' && c != '%'))
-            return;
-        ++m_at;
-        primary();
-        if (c == '%') {
-            put(0xC0);
-            put(0x02);
-        } else {
-            put(c == '*' ? 0x77 : 0x78);
-        }
-    }
+    return nullptr;
 }
 
 void PageCompiler::primary()
@@ -1092,7 +1115,7 @@ void PageCompiler::primary()
         return putNumber(numberLiteral());
     if (c == '(' && !atEnd()) {
         ++m_at;
-        comparison();
+        binary(0);
         expect(')');
         return;
     }
@@ -1194,17 +1217,23 @@ void PageCompiler::variableArgument()
     put(0x7F);
 }
 
+void PageCompiler::noteLabelName(const std::string &name)
+{
+    if (m_labelsSeen.insert(name).second)
+        m_labelsInOrder.push_back(name);
+}
+
 void PageCompiler::labelReference(const std::string &name, std::size_t place)
 {
+    noteLabelName(name);
     const auto found = m_labels.find(name);
     if (found != m_labels.end())
         return put32(found->second);
     m_labelUses.push_back({placeholder32(), name, place});
 }
 
-void PageCompiler::functionReference(const std::string &name, std::size_t place)
+void PageCompiler::functionReference(const std::string &name)
 {
-    (void)place;
     const std::size_t offset = m_out.size();
     put(0);
     put(0);
@@ -1244,22 +1273,21 @@ void PageCompiler::text(char kind)
         if (!quoted)
             fail(m_at, messages::expected('"'));
         put(0);
-        for (const char c : quotedText()) {
+        for (const char c : quotedText().bytes) {
             const auto b = static_cast<unsigned char>(c);
             put(static_cast<unsigned char>((b << 4) | (b >> 4)));
         }
         put(0);
         return;
     }
-    const std::string bytes = quoted ? quotedText() : bareText();
-    putCharacters(bytes, false);
+    putCharacters(quoted ? quotedText() : bareText(), false);
     put(kind == 's' ? ':' : 0);
 }
 
-std::string PageCompiler::quotedText()
+Text PageCompiler::quotedText()
 {
     const std::size_t start = m_at++;
-    std::string text;
+    Text text;
     for (;;) {
         if (atEnd())
             fail(start, messages::kUnfinishedString);
@@ -1270,7 +1298,7 @@ std::string PageCompiler::quotedText()
             ++m_at;
             return text;
         }
-        if (hexCharacter(text))
+        if (codeCharacter(text))
             continue;
         if (c == '\\' && m_at + 1 < m_size)
             ++m_at;
@@ -1278,9 +1306,9 @@ std::string PageCompiler::quotedText()
     }
 }
 
-std::string PageCompiler::bareText()
+Text PageCompiler::bareText()
 {
-    std::string text;
+    Text text;
     while (m_at < m_size && m_text[m_at] != ',' && m_text[m_at] != ':')
         takeCharacter(text);
     return text;

@@ -16,6 +16,21 @@
 // writes the page's bytes, resolves its labels and tells what is undefined.
 namespace scompiler {
 
+// A text as it will be written: its bytes, and where a character given by
+// its code stands ("<0x8140>"), which is written as it stands, never compacted.
+struct Text
+{
+    std::string bytes;
+    std::vector<std::size_t> codesAt;
+};
+
+// An operator between two operands, and what it writes after them.
+struct BinaryOperator
+{
+    std::string_view spelling;
+    std::string_view code;
+};
+
 class PageCompiler
 {
 public:
@@ -51,6 +66,7 @@ private:
     unsigned char at(std::size_t i) const { return i < m_size ? m_text[i] : 0; }
     bool atEnd() const { return m_at >= m_size; }
     void skipBlanks();
+    std::size_t blockCommentEnd(std::size_t open) const;
     void expect(char c);
     bool accept(char c);
     std::size_t characterLength(std::size_t i) const;
@@ -59,6 +75,8 @@ private:
     std::string lowerWord();
     bool wordFollows(std::string_view word) const;
     uint32_t numberLiteral();
+    uint32_t signedDigits(int base);
+    int64_t saturatedDigits(int base, bool negative);
     bool numberStarts() const;
 
     // Writing.
@@ -72,7 +90,7 @@ private:
     void block(char closer, int depth);
     void statement(int depth);
     void recover(std::size_t start, std::size_t failedAt);
-    void offerLine(std::size_t place);
+    void offerLine();
     void message();
     void assignment();
     void conditional(int depth);
@@ -103,28 +121,26 @@ private:
 
     // Values.
     void expression();
-    void comparison();     // = \ $
-    void ordering();       // < > <= >=
-    void bitwise();        // & | ^
-    void additive();       // + -
-    void multiplicative(); // * / %
+    void binary(std::size_t level);
+    const BinaryOperator *readOperator(const std::vector<BinaryOperator> &level);
     void primary();
     void putNumber(uint32_t n);
     void variableReference(const std::string &name, std::size_t place);
     void variableArgument();
     int variableNumber(const std::string &name, std::size_t place);
     void createVariable(const std::string &name, std::size_t place);
+    void noteLabelName(const std::string &name);
     void labelReference(const std::string &name, std::size_t place);
-    void functionReference(const std::string &name, std::size_t place);
+    void functionReference(const std::string &name);
     int pageOf(const std::string &name) const;
 
     // Text.
     void text(char kind);
-    std::string quotedText();
-    std::string bareText();
-    void putCharacters(std::string_view bytes, bool compact);
-    bool hexCharacter(std::string &into);
-    void takeCharacter(std::string &text);
+    Text quotedText();
+    Text bareText();
+    void putCharacters(const Text &text, bool compact);
+    bool codeCharacter(Text &into);
+    void takeCharacter(Text &into);
 
     void finishPage();
     void told(std::size_t place, std::string message, bool warning = false, bool needsProject = false);
@@ -149,7 +165,10 @@ private:
     std::unordered_map<std::string, int> m_labelLines;
     std::vector<LabelUse> m_labelUses;
     std::unordered_set<std::string> m_called;
-    std::vector<std::string> m_calledInOrder;   // by their first call
+    // Every label name of the page by its first appearance, defined or used:
+    // the order in which the debug symbols list the called ones.
+    std::unordered_set<std::string> m_labelsSeen;
+    std::vector<std::string> m_labelsInOrder;
     std::vector<std::pair<std::size_t, std::size_t>> m_pending;  // 3.5 "{": offset, place
     std::vector<std::pair<uint32_t, uint32_t>> m_lines;
 };

@@ -123,6 +123,10 @@ void ProjectSession::scan(Job &job)
 {
     for (const auto &[path, text] : job.texts)
         job.scans.push_back(project::ProjectIndex::scanned(text));
+}
+
+void ProjectSession::compile(Job &job)
+{
     job.compiled = project::ProjectIndex::compiled(job.compileInput);
     job.compileInput = {};
 }
@@ -141,14 +145,21 @@ void ProjectSession::takeScans(Job &job)
             if (!changed.contains(each))
                 changed.append(each);
     }
-    for (int each : m_index.takeCompiled(std::move(job.compiled)))
-        if (!changed.contains(each))
-            changed.append(each);
     if (!changed.isEmpty())
         emit pagesChanged(changed);
     // The page's earlier symbols, and a long text's copies, were small
     // blocks by the hundred thousand, some of them freed on the scan's
     // thread: the allocator keeps such memory until asked to give it back.
+    ::malloc_trim(0);
+}
+
+void ProjectSession::takeCompiled(Job &job)
+{
+    if (job.generation != m_generation)
+        return;
+    const QList<int> changed = m_index.takeCompiled(std::move(job.compiled));
+    if (!changed.isEmpty())
+        emit pagesChanged(changed);
     ::malloc_trim(0);
 }
 
@@ -159,10 +170,14 @@ void ProjectSession::scanInBackground()
         return;
     m_scanning = true;
     m_pool.start([this, job = std::make_shared<Job>(readWaiting())] {
+        // The outline follows the scan at once; the marks come when the
+        // whole project is compiled, which takes longer.
         scan(*job);
+        QMetaObject::invokeMethod(this, [this, job] { takeScans(*job); }, Qt::QueuedConnection);
+        compile(*job);
         QMetaObject::invokeMethod(this, [this, job] {
             m_scanning = false;
-            takeScans(*job);
+            takeCompiled(*job);
             if (!m_waiting.isEmpty() || m_compileWaiting)
                 m_pause->start(pauseMs());
         }, Qt::QueuedConnection);
@@ -181,7 +196,9 @@ void ProjectSession::flush()
     {
         Job job = readWaiting();
         scan(job);
+        compile(job);
         takeScans(job);
+        takeCompiled(job);
     }
     // The texts the job copied and compiled are given back with it.
     ::malloc_trim(0);

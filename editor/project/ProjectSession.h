@@ -46,7 +46,8 @@ public:
     void textChanged(const QString &path);
     // What the pause starts: the texts that wait are read, and scanned on a
     // thread of their own, so that typing goes on meanwhile; pagesChanged
-    // follows when the scan is taken in.
+    // follows when the scan is taken in, and again when the compiler's
+    // findings, made after the scan on the same thread, are.
     void scanInBackground();
     // Scans what waits at once, after taking in a scan still under way, so
     // that the index holds every text as it is now (going to a definition,
@@ -77,9 +78,11 @@ private:
         std::vector<QList<TextMark>> compiled;
     };
     Job readWaiting();
-    // On whichever thread runs it: touches nothing but the job.
+    // On whichever thread runs them: they touch nothing but the job.
     static void scan(Job &job);
+    static void compile(Job &job);
     void takeScans(Job &job);
+    void takeCompiled(Job &job);
     void watchFiles(const QStringList &paths);
     void fileChangedOnDisk(const QString &path);
 

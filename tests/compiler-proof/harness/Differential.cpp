@@ -246,6 +246,14 @@ Verdict compareCompilers(const Project &project, const QString &folder, const Co
     return verdictOf(project, folder, compilers, false);
 }
 
+std::vector<Verdict> compareAll(const std::vector<Project> &projects, const QStringList &folders,
+                                const Compilers &compilers)
+{
+    std::vector<Verdict> verdicts(projects.size());
+    inParallel(projects.size(), [&](size_t i) { verdicts[i] = verdictOf(projects[i], folders[qsizetype(i)], compilers, false); });
+    return verdicts;
+}
+
 std::vector<SeedRun> runSeeds(Version version, uint32_t first, uint32_t last, const Compilers &compilers,
                               const QString &keepIn, bool openOnly)
 {

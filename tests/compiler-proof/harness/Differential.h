@@ -43,6 +43,11 @@ struct Verdict
 // DIR.HED, and compares.
 Verdict compareCompilers(const Project &project, const QString &folder, const Compilers &compilers);
 
+// Each project laid out in the folder of the same place and compared,
+// several at once; the verdicts in the projects' order.
+std::vector<Verdict> compareAll(const std::vector<Project> &projects, const QStringList &folders,
+                                const Compilers &compilers);
+
 // A generated project, or its mutant, and what the compilers made of it.
 struct SeedRun
 {

@@ -135,11 +135,18 @@ std::string hexCode(uint16_t code)
 class Decoder
 {
 public:
-    Decoder(std::string_view page, Version version, const std::vector<PageBounds> &pages,
+    Decoder(std::string_view page, uint32_t bodyStart, Version version, const std::vector<PageBounds> &pages,
             const std::set<uint32_t> &boundaries, DecodedPage &out)
-        : m_page(page), m_version(version), m_pages(pages), m_boundaries(boundaries), m_out(out),
-          m_commands(commandTable(version))
+        : m_page(page), m_bodyStart(bodyStart), m_version(version), m_pages(pages), m_boundaries(boundaries),
+          m_out(out), m_commands(commandTable(version))
     {
+    }
+
+    // The places the statements read name, given to the page.
+    void finish()
+    {
+        m_out.labels.insert(m_newLabels.begin(), m_newLabels.end());
+        m_out.functions.insert(m_newFunctions.begin(), m_newFunctions.end());
     }
 
     void range(uint32_t from, uint32_t to)
@@ -273,9 +280,8 @@ private:
 
     Node binary(Node left, Node right, unsigned char op, bool second, uint32_t end)
     {
-        const int level = levelOf(second ? op : op);
         Node n;
-        n.level = second ? levelOf(op) : level;
+        n.level = levelOf(op);
         const auto wrap = [](const Node &x, bool need) { return need ? "(" + x.text + ")" : x.text; };
         n.text = wrap(left, left.level > n.level) + " " + symbolOf(op, second) + " " + wrap(right, right.level >= n.level && right.level > 0);
         n.from = left.from;
@@ -435,14 +441,13 @@ private:
     // What has been read so far, to go back to when a statement fails.
     struct Mark
     {
-        std::size_t items, labels, calls, functions;
+        std::size_t items, labels, functions;
     };
-    Mark mark() const { return {m_out.items.size(), m_newLabels.size(), m_newCalls.size(), m_newFunctions.size()}; }
+    Mark mark() const { return {m_out.items.size(), m_newLabels.size(), m_newFunctions.size()}; }
     void backTo(const Mark &m)
     {
         m_out.items.resize(m.items);
         m_newLabels.resize(m.labels);
-        m_newCalls.resize(m.calls);
         m_newFunctions.resize(m.functions);
     }
 
@@ -515,7 +520,6 @@ private:
                 line(start, at, "\\0:");
             } else {
                 const std::string target = label(address);
-                m_newCalls.push_back(address);
                 line(start, at, "\\" + target + ":");
             }
             return true;
@@ -841,18 +845,16 @@ private:
         return true;
     }
 
-public:
-    uint32_t m_bodyStart = 0;
-    std::vector<uint32_t> m_newLabels, m_newCalls;
-    std::vector<std::pair<uint32_t, uint32_t>> m_newFunctions;
-
-private:
     std::string_view m_page;
+    uint32_t m_bodyStart;
     Version m_version;
     const std::vector<PageBounds> &m_pages;
     const std::set<uint32_t> &m_boundaries;
     DecodedPage &m_out;
     const CommandTable &m_commands;
+    // Named so far, taken back with the statements that fail.
+    std::vector<uint32_t> m_newLabels;
+    std::vector<std::pair<uint32_t, uint32_t>> m_newFunctions;
 };
 
 } // namespace
@@ -861,12 +863,9 @@ DecodedPage decodePage(std::string_view page, uint32_t headerLength, Version ver
                        const std::vector<PageBounds> &pages, const std::set<uint32_t> &boundaries)
 {
     DecodedPage out;
-    Decoder decoder(page, version, pages, boundaries, out);
-    decoder.m_bodyStart = headerLength;
+    Decoder decoder(page, headerLength, version, pages, boundaries, out);
     decoder.range(headerLength, uint32_t(page.size()));
-    out.labels.insert(decoder.m_newLabels.begin(), decoder.m_newLabels.end());
-    out.labelCalls.insert(decoder.m_newCalls.begin(), decoder.m_newCalls.end());
-    out.functions.insert(decoder.m_newFunctions.begin(), decoder.m_newFunctions.end());
+    decoder.finish();
     return out;
 }
 

@@ -61,7 +61,6 @@ struct DecodedPage
 {
     std::vector<Item> items;
     std::set<uint32_t> labels;      // addresses of this page that statements name
-    std::set<uint32_t> labelCalls;  // those called with "\"
     std::set<std::pair<uint32_t, uint32_t>> functions;  // (page, address) named
 };
 

@@ -334,7 +334,7 @@ public:
             if (set.kind != 'S')
                 writeResources(set);
         copyOtherFiles(names, sets, *scenario);
-        writeBaseHeader(*scenario);
+        writeBaseHeader();
         m_written.keep();
         for (const std::string &note : m_notes)
             m_tell("注意: " + note);
@@ -482,7 +482,7 @@ private:
         }
     }
 
-    void writeBaseHeader(const ArchiveSet &)
+    void writeBaseHeader()
     {
         const std::string base = m_codePageProject + '/';
         const std::string end = "AUTO,END";

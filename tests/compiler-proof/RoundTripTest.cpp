@@ -15,6 +15,11 @@
 
 using namespace compilerproof;
 
+namespace compilerproof {
+// The version in a test's name as the compiler names it (DifferentialTest.cpp).
+void PrintTo(Version version, std::ostream *out);
+} // namespace compilerproof
+
 namespace {
 
 constexpr uint32_t kSeeds = 60;

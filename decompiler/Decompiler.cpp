@@ -236,7 +236,7 @@ private:
             const std::size_t count = found->second.size();
             std::string arguments;
             for (std::size_t k = out.size() - count; k < out.size(); ++k)
-                arguments += (arguments.empty() ? " " : ", ") + out[k].value;
+                arguments += (arguments.empty() ? " " : ", ") + std::string(out[k].value());
             item.size += item.address - out[out.size() - count].address;
             item.address = out[out.size() - count].address;
             item.text.insert(item.text.size() - 1, arguments);

@@ -556,7 +556,7 @@ private:
         line(start, at, "!" + target + (b == 0x21 ? "" : operators[b - 0x10]) + ":" + e + "!", number);
         if (b == 0x21 && target.find('[') == std::string::npos) {
             m_out.items.back().assigns = number;
-            m_out.items.back().value = e;
+            m_out.items.back().valueAt = uint32_t(target.size() + 2);
         }
         return true;
     }

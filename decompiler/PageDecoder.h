@@ -40,10 +40,12 @@ struct Item
     Shape shape = Shape::Line;
     std::string text;
     int createsVariable = -1;  // the variable an assignment or a for loop sets first
-    // A plain assignment "!V:e!" of a variable without index: the variable and e,
-    // which a function call after it may take as an argument.
+    // A plain assignment "!V:e!" of a variable without index: the variable,
+    // and e (text from valueAt to its last character), which a function call
+    // after it may take as an argument.
     int assigns = -1;
-    std::string value;
+    uint32_t valueAt = 0;
+    std::string_view value() const { return std::string_view(text).substr(valueAt, text.size() - 1 - valueAt); }
     // A function call "~f:": the function's page (from 0) and address.
     bool calls = false;
     std::pair<uint32_t, uint32_t> callee;

@@ -1,8 +1,8 @@
 #include "Sjis.h"
 
 #include "SjisTable.h"
+#include "SjisUnicodeTable.h"
 
-#include <cerrno>
 #include <iconv.h>
 
 namespace scompiler::sjis {
@@ -60,31 +60,59 @@ int compacted(uint16_t code)
     return -1;
 }
 
+namespace {
+
+constexpr uint16_t kNoCharacter = 0xFFFF;
+
+uint16_t unicodeOf(unsigned char lead, unsigned char second)
+{
+    if (second < 0x40 || second > 0xFC)
+        return kNoCharacter;
+    const unsigned row = lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 31;
+    return table::kDoubleUnicode[row * 189 + (second - 0x40u)];
+}
+
+void appendUtf8(std::string &out, uint32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | c >> 6);
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | c >> 12);
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
 std::string toUtf8(std::string_view text)
 {
-    static iconv_t converter = iconv_open("UTF-8", "CP932");
     std::string out;
     out.reserve(text.size() * 3 / 2 + 16);
-    char buffer[4096];
-    auto *in = const_cast<char *>(text.data());
-    std::size_t left = text.size();
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    while (left > 0) {
-        char *to = buffer;
-        std::size_t room = sizeof buffer;
-        const std::size_t done = iconv(converter, &in, &left, &to, &room);
-        out.append(buffer, std::size_t(to - buffer));
-        if (done == std::size_t(-1) && errno != E2BIG) {
-            // 0xA0, which iconv does not read, is the half-width "｠" as
-            // the open compiler reads it; anything else is no character.
-            out += static_cast<unsigned char>(*in) == kUnwritableSingle ? "\xEF\xBD\xA0" : "\xEF\xBF\xBD";
-            ++in;
-            --left;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (isLead(b) && i + 1 < text.size()) {
+            if (const uint16_t c = unicodeOf(b, static_cast<unsigned char>(text[i + 1])); c != kNoCharacter) {
+                appendUtf8(out, c);
+                i += 2;
+                continue;
+            }
         }
+        // A lead without its second is no character, and the second read
+        // on its own. 0xA0, which the converter does not read, is the
+        // half-width "｠" as the open compiler reads it.
+        const uint16_t c = table::kSingleUnicode[b];
+        appendUtf8(out, c != kNoCharacter ? c : b == kUnwritableSingle ? 0xFF60 : 0xFFFD);
+        ++i;
     }
     return out;
 }
 
+// Through the C library's converter, loaded at the first call: only the
+// decompiler's names go this way, never a compile.
 bool fromUtf8(std::string_view text, std::string &out)
 {
     static iconv_t converter = iconv_open("CP932", "UTF-8");

@@ -12,7 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <exception>
 #include <optional>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,6 +270,70 @@ std::string report(const std::string &file, const std::string &text, const scomp
     return out + sjis::toUtf8(line) + '\n' + caret + "^\n";
 }
 
+// The compiler follows nested blocks and brackets by recursion, a level
+// taking well under kStackPerByte of stack for each byte of source. Sources
+// whose deepest nesting fits in half this thread's stack compile here;
+// longer ones on a thread whose stack holds the deepest nesting accepted.
+constexpr std::size_t kStackPerByte = 2048;
+constexpr std::size_t kDeepStack = std::size_t(1) << 30;
+
+struct CompileJob
+{
+    const std::vector<scompiler::Source> &sources;
+    scompiler::Version version;
+    bool withDebugSymbols;
+    scompiler::Result result = {};
+    std::exception_ptr failure = {};
+
+    void run()
+    {
+        try {
+            result = scompiler::compile(sources, version, withDebugSymbols);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+};
+
+bool fitsThisStack(const std::vector<scompiler::Source> &sources)
+{
+    std::size_t bytes = 0;
+    for (const scompiler::Source &source : sources)
+        bytes += source.text.size();
+    rlimit stack{};
+    return ::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY
+           && bytes < stack.rlim_cur / 2 / kStackPerByte;
+}
+
+// False when no such thread could be made.
+bool runOnDeepStack(CompileJob &job)
+{
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return false;
+    pthread_t thread;
+    const bool started = pthread_attr_setstacksize(&attributes, kDeepStack) == 0
+                         && pthread_create(&thread, &attributes, [](void *data) -> void * {
+                                static_cast<CompileJob *>(data)->run();
+                                return nullptr;
+                            }, &job) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started)
+        pthread_join(thread, nullptr);
+    return started;
+}
+
+scompiler::Result compileOnEnoughStack(const std::vector<scompiler::Source> &sources, scompiler::Version version,
+                                       bool withDebugSymbols)
+{
+    CompileJob job{sources, version, withDebugSymbols};
+    if (fitsThisStack(sources) || !runOnDeepStack(job))
+        job.run();
+    if (job.failure)
+        std::rethrow_exception(job.failure);
+    return std::move(job.result);
+}
+
 } // namespace
 
 std::string objectNameOf(const std::string &entry)
@@ -307,7 +374,7 @@ void compile(const std::string &baseHeaderPath, const std::string &ownFolder)
         }
         sources.push_back({entry.name, std::move(text)});
     }
-    const scompiler::Result result = scompiler::compile(sources, version, !project.archive.empty());
+    const scompiler::Result result = compileOnEnoughStack(sources, version, !project.archive.empty());
     std::string told;
     for (const scompiler::Diagnostic &d : result.diagnostics)
         told += report(sourcePath(project, project.entries[d.page]), sources[d.page].text, d);

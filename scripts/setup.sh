@@ -13,6 +13,9 @@ packages=(
   desktop-file-utils shared-mime-info xdg-utils appstream
   xvfb x11vnc x11-utils
   xsystem35
+  # What the open SDL2 engine needs to run, for the debugger's tests and bench
+  # over its build in /work/shared/tools/engine-sdl2 (Debian has no package of it)
+  libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libportmidi0 libcjson1 zlib1g
   lintian
 )
 sudo=""

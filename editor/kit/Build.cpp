@@ -111,10 +111,10 @@ process::Outcome runDecompiler(const QString &decompiler, const QString &gameFol
     return runWaiting(decompiler, {gameFolder, projectFolder}, QDir::currentPath(), watcher);
 }
 
-void run(const QList<Step> &steps, const Tools &tools, ToolWatcher &watcher)
+bool run(const QList<Step> &steps, const Tools &tools, ToolWatcher &watcher)
 {
     if (!canRun(steps, tools))
-        return;
+        return false;
     watcher.buildStarted();
     auto ended = qScopeGuard([&] { watcher.buildEnded(); });
     for (qsizetype i = 0; i < steps.size(); ++i) {
@@ -126,8 +126,9 @@ void run(const QList<Step> &steps, const Tools &tools, ToolWatcher &watcher)
         // A stop is the user's own doing and says so already.
         if (outcome.end != process::Outcome::End::Stopped && i + 1 < steps.size())
             watcher.stepsLeftOut(step, steps.mid(i + 1));
-        break;
+        return false;
     }
+    return true;
 }
 
 } // namespace build

@@ -80,7 +80,7 @@ process::Outcome runDecompiler(const QString &decompiler, const QString &gameFol
 // with success: a tool that cannot start, crashes, exits with a non-zero
 // status or is stopped ends the build, so that a failed build never goes on
 // to link or run what an earlier build left. Does nothing when canRun() is
-// false.
-void run(const QList<Step> &steps, const Tools &tools, ToolWatcher &watcher);
+// false. True when every step succeeded.
+bool run(const QList<Step> &steps, const Tools &tools, ToolWatcher &watcher);
 
 } // namespace build

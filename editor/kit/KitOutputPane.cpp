@@ -149,6 +149,32 @@ void KitOutputPane::toolEnded(const process::Outcome &outcome)
     refresh(true);
 }
 
+void KitOutputPane::debugStarted(const QString &engine, const QString &gameFolder)
+{
+    m_workingFolder = gameFolder;
+    m_splitter = {};
+    queue({LineKind::Header, {},
+           QStringLiteral("■ %1  デバッグ: %2（ゲームフォルダ %3）")
+               .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), engine, gameFolder)});
+    flush();
+    emit runStarted();
+}
+
+void KitOutputPane::debugOutput(const QByteArray &chunk)
+{
+    for (const QByteArray &line : m_splitter.feed(chunk))
+        queue({LineKind::Output, line, {}});
+    flush();
+}
+
+void KitOutputPane::debugEnded(const QString &how)
+{
+    if (std::optional<QByteArray> last = m_splitter.finish())
+        queue({LineKind::Output, *last, {}});
+    queue({LineKind::Footer, {}, QStringLiteral("■ %1").arg(how)});
+    flush();
+}
+
 void KitOutputPane::stepsLeftOut(build::Step failed, const QList<build::Step> &notRun)
 {
     QStringList names;

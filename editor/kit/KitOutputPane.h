@@ -41,6 +41,13 @@ public:
     void toolEnded(const process::Outcome &outcome) override;
     void stepsLeftOut(build::Step failed, const QList<build::Step> &notRun) override;
 
+    // What the engine logs while a game runs under the debugger, under a
+    // header of its own after the build's lines; the editor takes input
+    // meanwhile.
+    void debugStarted(const QString &engine, const QString &gameFolder);
+    void debugOutput(const QByteArray &chunk);
+    void debugEnded(const QString &how);
+
     // The link after (before) the line of the pane's caret, round the end;
     // selects its line and chooses it. False when the pane has no link.
     bool nextPlace();

@@ -50,6 +50,7 @@ class TextWidget : public QsciScintilla
 public:
     using QsciScintilla::QsciScintilla;
     std::function<void(const QPoint &)> onContextMenu;
+    std::function<bool(const QPoint &, const QPoint &)> onMarginMenu;   // true when the point was in the margin
     std::function<void()> onEdit;        // after keys typed and text dropped
     std::function<void()> onHelpKey;     // F1
     ScenarioCompletion *completion = nullptr;
@@ -109,7 +110,9 @@ protected:
     }
     void contextMenuEvent(QContextMenuEvent *event) override
     {
-        if (onContextMenu)
+        const bool inMargin = onMarginMenu && event->reason() == QContextMenuEvent::Mouse
+                              && onMarginMenu(event->pos(), event->globalPos());
+        if (!inMargin && onContextMenu)
             onContextMenu(event->globalPos());
         event->accept();
     }
@@ -239,7 +242,7 @@ ScenarioEditor::ScenarioEditor(QWidget *parent)
     m_text->setWrapMode(QsciScintilla::WrapNone);
     m_text->setEolVisibility(false);
     m_text->setMarginWidth(0, 0);
-    m_text->setMarginWidth(1, 0);
+    m_text->setMarginWidth(1, 0);   // the breakpoints' margin, set up with them
     m_text->setMarginWidth(2, 0);
     m_text->setIndentationsUseTabs(true);
     // A new line starts where the one before it did.
@@ -277,6 +280,8 @@ ScenarioEditor::ScenarioEditor(QWidget *parent)
                               shown.constData());
     }
     setUpMarks();
+    text->onMarginMenu = [this](const QPoint &point, const QPoint &global) { return marginMenu(point, global); };
+    setUpBreakpoints();
     applyFont();
 }
 
@@ -285,6 +290,7 @@ ScenarioEditor::~ScenarioEditor()
     // The widget outlives the members it was given.
     auto *text = static_cast<TextWidget *>(m_text);
     text->onEdit = nullptr;
+    text->onMarginMenu = nullptr;
     text->onHelpKey = nullptr;
     text->blocks = nullptr;
     text->completion = nullptr;

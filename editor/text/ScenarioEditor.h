@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QWidget>
 
@@ -135,7 +136,47 @@ public:
     // code page 932 form).
     std::pair<int, int> caretLineAndColumn() const;
 
+    // Breakpoints, red dots in the margin at the left of the text: a click
+    // there or toggleBreakpoint() sets and clears one, and the margin's
+    // context menu gives one a condition. They move with their lines as the
+    // text is edited. One the engine did not accept is drawn hollow and says
+    // why when the mouse rests on it.
+    struct Breakpoint
+    {
+        int line = 0;   // from 1
+        QString condition;
+        bool verified = true;
+        QString reason;   // why the engine did not accept it
+    };
+    QList<Breakpoint> breakpoints() const;   // by line
+    void setBreakpoints(const QList<Breakpoint> &breakpoints);
+    void toggleBreakpoint(int line);
+    void setBreakpointCondition(int line, const QString &condition);
+    // Takes the engine's verdict on the breakpoint of a line.
+    void setBreakpointVerdict(int line, bool verified, const QString &reason);
+    // The text shown when the mouse rests on a line's breakpoint; "" for none.
+    QString breakpointTipAt(int line) const;
+    // Asks for a condition of the line's breakpoint through the ui seam
+    // (the margin's context menu); a breakpoint is set when there is none.
+    void askBreakpointCondition(int line);
+
+    // The line where the game stopped, marked with an arrow and its
+    // background; 0 for none.
+    void setCurrentLine(int line);
+    int currentLine() const;
+
+    // The name of a variable or function at a position (in characters), ""
+    // when there is none.
+    QString nameAt(int position) const;
+    // While set, resting the mouse on a name asks for its value: the answer
+    // is shown at the place through showNameValue.
+    void setNameValuesAsked(bool asked);
+    void showNameValue(const QString &text, const QPoint &globalPosition);
+
 signals:
+    void breakpointsChanged();
+    // The mouse rests on a name while name values are asked for.
+    void nameValueAsked(const QString &name, const QPoint &globalPosition);
     // A right click (or the menu key) asks for the context menu here.
     void contextMenuRequested(const QPoint &globalPosition);
     // The text was or is about to be changed by the user or an edit command.
@@ -155,6 +196,23 @@ private:
     QString markReasonAtByte(long position) const;
     QString commandHelpAtByte(long position) const;
     void showMarks();
+    void setUpBreakpoints();
+    // The margin's menu for a line; false when the point is not in the margin.
+    bool marginMenu(const QPoint &point, const QPoint &globalPosition);
+    int breakpointHandleAt(int lineIndex) const;
+    void drawBreakpoint(int handle);
+    QString nameAtByte(long position) const;
+    struct BreakpointData
+    {
+        QString condition;
+        bool verified = true;
+        QString reason;
+        int marker = -1;
+    };
+    // By the widget's handle of the marker, which follows its line.
+    QMap<int, BreakpointData> m_breakpoints;
+    int m_currentLine = 0;
+    bool m_nameValuesAsked = false;
     QList<TextMark> m_marks;
     // The marks shown are m_marks where they were put: neither an edit nor
     // new text since.

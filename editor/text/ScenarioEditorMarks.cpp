@@ -68,14 +68,25 @@ void ScenarioEditor::setUpMarks()
     m_marksPause->setSingleShot(true);
     connect(m_marksPause, &QTimer::timeout, this, [this] { setMarks(m_waitingMarks); });
     // A mark's reason, or else the help of the command the mouse rests on.
+    // In the margin, a breakpoint's condition or why the engine refused it.
+    // While the game is stopped, the value of a name comes before the help.
     connect(m_text, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
-        if (position < 0)
-            return;
-        QString tip = markReasonAtByte(position);
-        if (tip.isEmpty())
-            tip = commandHelpAtByte(position);
+        const QPoint global = m_text->viewport()->mapToGlobal(QPoint(x, y));
+        QString tip;
+        if (x < m_text->marginWidth(1)) {
+            const long line = m_text->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                                    m_text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT, 0UL, long(y)));
+            tip = breakpointTipAt(int(line) + 1);
+        } else if (position >= 0) {
+            tip = markReasonAtByte(position);
+            const QString name = tip.isEmpty() && m_nameValuesAsked ? nameAtByte(position) : QString();
+            if (!name.isEmpty())
+                return emit nameValueAsked(name, global);
+            if (tip.isEmpty())
+                tip = commandHelpAtByte(position);
+        }
         if (!tip.isEmpty())
-            QToolTip::showText(m_text->viewport()->mapToGlobal(QPoint(x, y)), tip, m_text);
+            QToolTip::showText(global, tip, m_text);
     });
     connect(m_text, &QsciScintillaBase::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
 }

@@ -29,6 +29,7 @@ void EditorSettings::readSettings()
     CodeCompletion = settings.readBool(section, QStringLiteral("Completion"), true);
     OutlineShown = settings.readBool(section, QStringLiteral("Outline"), false);
     DocumentsMaximized = settings.readBool(section, QStringLiteral("Maximized"), false);
+    DebugEnginePath = settings.readText(section, QStringLiteral("DebugEngine"));
     // The settings file keeps its value until the settings dialog saves.
     if (AssociateAdv && !association::isAdvAssociated())
         AssociateAdv = false;

@@ -20,6 +20,7 @@ struct EditorSettings
     bool CodeCompletion = true;   // "Completion", another
     bool OutlineShown = false;    // "Outline": the outline band was showing
     bool DocumentsMaximized = false;   // "Maximized": the author's document windows were maximized
+    QString DebugEnginePath;      // "DebugEngine": the SDL2 engine that debugs; "" looks along PATH
     // The working folder at start (or the user's settings folder when
     // installed), ending in one separator; fixed for the run.
     QString SettingsFolder;

@@ -3,6 +3,7 @@
 #include "Abortform.h"
 #include "Childform.h"
 #include "Commandform.h"
+#include "DebugSession.h"
 #include "ExplorerView.h"
 #include "Etc.h"
 #include "Folders.h"
@@ -72,6 +73,7 @@ TMainForm1::TMainForm1(QWidget *parent)
     buildBuildMenu();
     buildPanels();
     buildKitOutput();
+    buildDebugger();
     buildCompletion();
     buildProject();
 
@@ -394,6 +396,7 @@ TChildForm1 *TMainForm1::createDocument()
     m_maximizeNextActive = false;   // a new window takes the state its opener gives it
     document->editor()->setColouring(SyntaxColouring);
     watchDocument(document);
+    watchBreakpoints(document);
     document->editor()->setCompletion(CodeCompletion);
     document->editor()->setProjectNames(m_projectNames);
     m_documents.append(document);
@@ -471,11 +474,20 @@ void TMainForm1::Timer1Timer()
     const bool anyDocument = ChildForm1() != nullptr;
     for (QAction *action : {Undo1, Cut1, Copy1, Paste1, Find1, Replace1, GoToDefinition1, FindReferences1})
         action->setEnabled(anyDocument);
-    ToolButton12->defaultAction()->setEnabled(!CompilerPath.isEmpty());
-    ToolButton13->defaultAction()->setEnabled(!LinkerPath.isEmpty());
-    ToolButton14->defaultAction()->setEnabled(!DecoderPath.isEmpty());
+    // While a game runs under the debugger, the kit's tools wait.
+    const bool underDebugger = Debugger->isActive();
+    const bool stopped = Debugger->state() == debugging::Session::State::Stopped;
+    ToolButton12->defaultAction()->setEnabled(!CompilerPath.isEmpty() && !underDebugger);
+    ToolButton13->defaultAction()->setEnabled(!LinkerPath.isEmpty() && !underDebugger);
+    ToolButton14->defaultAction()->setEnabled(!DecoderPath.isEmpty() && !underDebugger);
     ToolButton15->defaultAction()->setEnabled(!CompilerPath.isEmpty() && !LinkerPath.isEmpty()
-                                              && !DecoderPath.isEmpty());
+                                              && !DecoderPath.isEmpty() && !underDebugger);
+    DebugStart1->setEnabled(!underDebugger || stopped);
+    for (QAction *step : {StepOver1, StepIn1, StepOut1})
+        step->setEnabled(stopped);
+    Pause1->setEnabled(Debugger->state() == debugging::Session::State::Running);
+    DebugStop1->setEnabled(underDebugger);
+    Breakpoint1->setEnabled(anyDocument);
 }
 
 // --- File menu ---------------------------------------------------------------

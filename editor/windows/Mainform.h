@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BreakpointFile.h"
 #include "EditorSettings.h"
 #include "Finding.h"
 
@@ -38,6 +39,10 @@ class ProjectSession;
 class ReferencesPane;
 class ProjectNames;
 namespace kitoutput { struct Place; }
+class VariablesPane;
+class CallStackPane;
+class WatchPane;
+namespace debugging { class Session; struct Frame; }
 
 
 // The editor's frame: menus, tool bar, command explorer, help pane and the
@@ -247,6 +252,30 @@ public:
     // selection as one undoable edit, like a paste.
     void InsertCommandText(const QString &text);
 
+    // The debugger (MainformDebug.cpp): the デバッグ menu, its bands, and the
+    // game run under the engine's debugger. While it runs, the build buttons
+    // wait.
+    QMenu *Debug1 = nullptr;
+    QAction *DebugStart1 = nullptr, *StepOver1 = nullptr, *StepIn1 = nullptr, *StepOut1 = nullptr,
+            *Pause1 = nullptr, *DebugStop1 = nullptr, *Breakpoint1 = nullptr;
+    QDockWidget *VariablesBand = nullptr, *CallStackBand = nullptr, *WatchBand = nullptr;
+    VariablesPane *Variables = nullptr;
+    CallStackPane *CallStack = nullptr;
+    WatchPane *Watch = nullptr;
+    debugging::Session *Debugger = nullptr;
+    // F5: builds with the debug symbols and starts the game under the
+    // debugger, or goes on from a stop.
+    void DebugStart1Click();
+    void StepOver1Click();
+    void StepIn1Click();
+    void StepOut1Click();
+    void Pause1Click();
+    void DebugStop1Click();
+    // F9: sets or clears the breakpoint on the caret's line.
+    void Breakpoint1Click();
+    // The breakpoints of the project, by page as the engine names them.
+    const breakpointfile::Breakpoints &projectBreakpoints();
+
     // Closing the main window (by Exit, the close box or the system): asks
     // about every modified document, the current one first, then from newest
     // to oldest, before closing any. Returns false, with every document still
@@ -287,6 +316,23 @@ private:
     // Says something in the status bar for a while.
     void tell(const QString &text);
     void buildCompletion();
+    void buildDebugger();
+    void connectDebugger();
+    void startDebugging();
+    // Keeps the document's breakpoints in the project's and gives them
+    // those kept for its page.
+    void watchBreakpoints(TChildForm1 *document);
+    void storeBreakpoints(TChildForm1 *document);
+    // The page's name as the engine knows it, "" for a file outside the project.
+    QString debugSourceOf(const QString &path) const;
+    QString pagePathOf(const QString &source) const;
+    TChildForm1 *documentOfSource(const QString &source) const;
+    void showStop(const debugging::Frame &top);
+    // Opens the frame's page at its line; the current line is marked there.
+    void showDebugPlace(const debugging::Frame &frame, bool current);
+    void debugRunning();
+    void debugEnded(const QString &how);
+    void evaluateWatch(const QString &expression);
     TChildForm1 *createDocument();
     // The settings dialog's requests: its header editors, the tool bar's look.
     void connectSettingsDialog();
@@ -318,6 +364,8 @@ private:
     TVeskHeaderSource1 *m_headerSource = nullptr;
     TVeskHeaderList1 *m_headerList = nullptr;
     std::shared_ptr<const ProjectNames> m_projectNames;
+    breakpointfile::Breakpoints m_breakpoints;
+    QString m_breakpointsPath;   // the file m_breakpoints was read from
     // What the tools of the last build said about places, as findings.
     project::Findings m_buildFindings;
     friend TMainForm1 *createForms();

@@ -52,7 +52,7 @@ void TMainForm1::buildBuildMenu()
         {ToolButton12, "コンパイル(&C)", QKeySequence(Qt::Key_F7), "DIR.HED のコンパイラヘッダに並ぶソースをコンパイルします"},
         {ToolButton13, "リンカ(&L)", QKeySequence(Qt::SHIFT | Qt::Key_F7), "オブジェクトをシナリオのアーカイブにまとめます"},
         {ToolButton14, "実行(&R)", QKeySequence(Qt::CTRL | Qt::Key_F5), "ゲームのフォルダでゲームを実行します"},
-        {ToolButton15, "コンパイル->リンカ->実行(&A)", QKeySequence(Qt::Key_F5),
+        {ToolButton15, "コンパイル->リンカ->実行(&A)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5),
          "コンパイル、リンク、実行を続けて行います"},
     };
     Build1 = new QMenu(QStringLiteral("ビルド(&B)"), this);

@@ -28,6 +28,8 @@ const QString kDirHedFilter =
     QStringLiteral("基本HEDファイル(DIR.HED) (Dir.Hed);;すべてのファイル(*.*) (*)");
 const QString kPmssFilter =
     QStringLiteral("PMSセーバー(PMSS.EXE) (PMSS.EXE);;すべてのファイル(*.*) (*)");
+const QString kDebugEngineFilter =
+    QStringLiteral("SDL2 版エンジン(xsystem35) (xsystem35);;すべてのファイル(*.*) (*)");
 
 const QStringList kKitNote{
     QStringLiteral("注意！"),
@@ -65,7 +67,7 @@ TSetForm1::TSetForm1(EditorSettings &settings, QWidget *parent)
     setWindowTitle(QStringLiteral("VESK設定"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
-    setFixedSize(369, 311);
+    setFixedSize(369, 347);
     buildControls();
 }
 
@@ -119,7 +121,7 @@ void TSetForm1::buildControls()
     Memo1->document()->setDocumentMargin(1);
 
     GroupBox3 = new QGroupBox(QStringLiteral("設定"), this);
-    GroupBox3->setGeometry(8, 162, 260, 112);
+    GroupBox3->setGeometry(8, 162, 260, 148);
     Label1 = new QLabel(QStringLiteral("Dir.Hedファイル"), GroupBox3);
     Label1->setGeometry(10, 15, 200, 14);
     Edit1 = new QLineEdit(GroupBox3);
@@ -130,29 +132,36 @@ void TSetForm1::buildControls()
     Edit2 = new QLineEdit(GroupBox3);
     Edit2->setGeometry(10, 65, 212, 20);
     Button5 = pushButton(GroupBox3, QStringLiteral("..."), {226, 65, 24, 20});
-    BitBtn1 = pushButton(GroupBox3, QStringLiteral("Dir.Hed編集"), {10, 88, 116, 21});
-    BitBtn2 = pushButton(GroupBox3, QStringLiteral("ソースリスト編集"), {132, 88, 118, 21});
+    // The engine that runs a game under the debugger.
+    Label3 = new QLabel(QStringLiteral("デバッグ用エンジン (空欄なら PATH から)"), GroupBox3);
+    Label3->setGeometry(10, 87, 240, 14);
+    Edit3 = new QLineEdit(GroupBox3);
+    Edit3->setGeometry(10, 101, 212, 20);
+    Button6 = pushButton(GroupBox3, QStringLiteral("..."), {226, 101, 24, 20});
+    BitBtn1 = pushButton(GroupBox3, QStringLiteral("Dir.Hed編集"), {10, 124, 116, 21});
+    BitBtn2 = pushButton(GroupBox3, QStringLiteral("ソースリスト編集"), {132, 124, 118, 21});
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     BitBtn2->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
     setHeaderEditorsEnabled(false);
 
     GroupBox4 = new QGroupBox(QStringLiteral("設定フォルダ"), this);
-    GroupBox4->setGeometry(274, 162, 87, 112);
+    GroupBox4->setGeometry(274, 162, 87, 148);
     Button1 = pushButton(GroupBox4, QStringLiteral("ｺﾝﾊﾟｲﾗ"), {8, 18, 71, 26});
     Button2 = pushButton(GroupBox4, QStringLiteral("ﾃﾞｺｰﾀﾞｰ"), {8, 48, 71, 26});
     Button3 = pushButton(GroupBox4, QStringLiteral("ﾘﾝｶ"), {8, 78, 71, 26});
 
-    BitBtn3 = pushButton(this, QStringLiteral("OK"), {126, 280, 75, 25});
+    BitBtn3 = pushButton(this, QStringLiteral("OK"), {126, 316, 75, 25});
     BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     BitBtn3->setDefault(true);
-    BitBtn4 = pushButton(this, QStringLiteral("キャンセル"), {206, 280, 75, 25});
+    BitBtn4 = pushButton(this, QStringLiteral("キャンセル"), {206, 316, 75, 25});
     BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BitBtn5 = pushButton(this, QStringLiteral("ヘルプ"), {286, 280, 75, 25});
+    BitBtn5 = pushButton(this, QStringLiteral("ヘルプ"), {286, 316, 75, 25});
     BitBtn5->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
 
     connect(Edit1, &QLineEdit::textChanged, this, ui::handler(this, &TSetForm1::Edit1Change));
     connect(Button4, &QPushButton::clicked, this, ui::handler(this, &TSetForm1::Button4Click));
     connect(Button5, &QPushButton::clicked, this, ui::handler(this, &TSetForm1::Button5Click));
+    connect(Button6, &QPushButton::clicked, this, ui::handler(this, &TSetForm1::Button6Click));
     connect(BitBtn1, &QPushButton::clicked, this, ui::handler(this, &TSetForm1::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, ui::handler(this, &TSetForm1::BitBtn2Click));
     connect(Button1, &QPushButton::clicked, this, ui::handler(this, &TSetForm1::Button1Click));
@@ -212,6 +221,7 @@ void TSetForm1::FormShow()
         setHeaderEditorsEnabled(false);
     }
     Edit2->setText(PmssPath);
+    Edit3->setText(m_settings.DebugEnginePath);
 }
 
 // Only when the dialog is shown: reloading after the dialog's own boxes or the
@@ -313,7 +323,9 @@ void TSetForm1::saveSettings()
                                   {QStringLiteral("Decoad"), m_settings.DecoderPath},
                                   {QStringLiteral("Pmss"), Edit2->text()},
                                   {QStringLiteral("System"), QString::number(kitKind)},
+                                  {QStringLiteral("DebugEngine"), Edit3->text().trimmed()},
                               });
+    m_settings.DebugEnginePath = Edit3->text().trimmed();
     m_settings.KitKind = kitKind;
 
     m_settings.InsertNewline = CheckBox1->isChecked();
@@ -328,6 +340,13 @@ void TSetForm1::saveSettings()
         association::removeAdvAssociation();
 
     emit settingsSaved();
+}
+
+void TSetForm1::Button6Click()
+{
+    const auto path = ui::seam().openFile(this, {QStringLiteral("デバッグ用エンジン"), kDebugEngineFilter, Edit3->text(), {}});
+    if (path)
+        Edit3->setText(QFileInfo(*path).absoluteFilePath());
 }
 
 void TSetForm1::BitBtn4Click()

@@ -41,6 +41,9 @@ public:
     QLabel *Label2 = nullptr;         // "PMSSファイル"
     QLineEdit *Edit2 = nullptr;       // PMS saver
     QPushButton *Button5 = nullptr;   // pick the PMS saver
+    QLabel *Label3 = nullptr;         // the debugging engine's field
+    QLineEdit *Edit3 = nullptr;       // DebugEnginePath
+    QPushButton *Button6 = nullptr;   // pick the debugging engine
     QPushButton *BitBtn1 = nullptr;   // "Dir.Hed編集"
     QPushButton *BitBtn2 = nullptr;   // "ソースリスト編集"
     QGroupBox *GroupBox4 = nullptr;   // "設定フォルダ"
@@ -60,6 +63,7 @@ public:
     void Edit1Change();
     void Button4Click();
     void Button5Click();
+    void Button6Click();
     void BitBtn1Click();
     void BitBtn2Click();
     void Button1Click();

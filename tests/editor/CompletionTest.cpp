@@ -233,7 +233,9 @@ TEST_F(CompletionTest, HoveringACommandOrF1OnItShowsTheCataloguesHelp)
     // The mouse resting on grBlt, as the widget tells it.
     auto *text = static_cast<QsciScintillaBase *>(editor->focusProxy());
     const long onGrBlt = text->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE, 0UL, 24L);
-    emit text->SCN_DWELLSTART(int(onGrBlt), 10, 10);
+    // Beside the breakpoints' margin, where the text is.
+    const int x = int(text->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, onGrBlt)) + 2;
+    emit text->SCN_DWELLSTART(int(onGrBlt), x, 10);
     EXPECT_EQ(QToolTip::text(), commandHelp(51));
     QToolTip::hideText();
     // F1 with the caret on CF.

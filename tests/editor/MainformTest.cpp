@@ -147,13 +147,16 @@ TEST_F(MainWindowTest, MenusHaveTheirCaptionsShortcutsAndSeparators)
          "アウトライン(&L)|", "問題一覧(&M)|", "キット出力(&K)|",
          "構文の色分け(&Y)|", "入力補完(&I)|", "-",
          "重ねて表示(&C)|", "上下に並べて表示(&H)|", "左右に並べて表示(&V)|"},
-        {"ビルド(&B)", "コンパイル(&C)|F7", "リンカ(&L)|Shift+F7", "実行(&R)|Ctrl+F5", "コンパイル->リンカ->実行(&A)|F5"},
+        {"ビルド(&B)", "コンパイル(&C)|F7", "リンカ(&L)|Shift+F7", "実行(&R)|Ctrl+F5", "コンパイル->リンカ->実行(&A)|Ctrl+Shift+F5"},
+        {"デバッグ(&D)", "デバッグ開始/続行(&S)|F5", "ステップオーバー(&O)|F10", "ステップイン(&I)|F11",
+         "ステップアウト(&U)|Shift+F11", "一時停止(&P)|", "-", "デバッグ停止(&E)|Shift+F5", "-",
+         "ブレークポイントの設定/解除(&B)|F9", "-", "変数|", "呼び出し履歴|", "ウォッチ|"},
         {"設定(&O)", "環境設定(&P)...|"},
         {"ヘルプ(&H)", "目次(&C)|", "キーワード検索(&I)|", "-", "System3xのヘルプ(&S)|", "-", "バージョン情報(&A)...|"},
     };
     const QList<QAction *> menus = form.menuBar()->actions();
-    ASSERT_EQ(menus.size(), 7);
-    for (int m = 0; m < 7; ++m) {
+    ASSERT_EQ(menus.size(), 8);
+    for (int m = 0; m < 8; ++m) {
         EXPECT_EQ(menus[m]->text(), QString::fromUtf8(expected[m][0]));
         QStringList items;
         for (QAction *item : menus[m]->menu()->actions())

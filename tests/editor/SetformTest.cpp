@@ -126,7 +126,7 @@ TEST_F(SetformTest, LooksAsTheFormIsDrawn)
 {
     EXPECT_EQ(form->objectName(), "SetForm1");
     EXPECT_EQ(form->windowTitle(), "VESK設定");
-    EXPECT_EQ(form->size(), QSize(369, 311));
+    EXPECT_EQ(form->size(), QSize(369, 347));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
 
     const std::pair<QString, QString> captions[] = {
@@ -153,6 +153,8 @@ TEST_F(SetformTest, LooksAsTheFormIsDrawn)
         {form->Button2->text(), "ﾃﾞｺｰﾀﾞｰ"},
         {form->Button3->text(), "ﾘﾝｶ"},
         {form->BitBtn3->text(), "OK"},
+        {form->Label3->text(), "デバッグ用エンジン (空欄なら PATH から)"},
+        {form->Button6->text(), "..."},
     };
     for (const auto &[shown, expected] : captions)
         EXPECT_EQ(shown, expected);
@@ -453,7 +455,21 @@ TEST_F(SetformTest, PickingThePmsSaverFillsItsField)
     EXPECT_EQ(form->PmssPath, "/kit/PMSS.EXE");
 }
 
-TEST_F(SetformTest, OkWritesTheNineKeysInOrderAndUpdatesTheMainWindow)
+TEST_F(SetformTest, TheDebuggingEngineIsShownAndPicked)
+{
+    main->DebugEnginePath = QStringLiteral("/opt/a/xsystem35");
+    open();
+    EXPECT_EQ(form->Edit3->text(), "/opt/a/xsystem35");
+    seam->choose(QStringLiteral("/opt/b/xsystem35"));
+    form->Button6->click();
+    EXPECT_EQ(seam->calls().back().text, "SDL2 版エンジン(xsystem35) (xsystem35);;すべてのファイル(*.*) (*)");
+    EXPECT_EQ(seam->calls().back().extra, "/opt/a/xsystem35|");
+    EXPECT_EQ(form->Edit3->text(), "/opt/b/xsystem35");
+    // Kept by OK only.
+    EXPECT_EQ(main->DebugEnginePath, "/opt/a/xsystem35");
+}
+
+TEST_F(SetformTest, OkWritesItsKeysInOrderAndUpdatesTheMainWindow)
 {
     registerKits(kSys36 + value("Compiler", comp) + value("Linker", link) + value("Run", deco));
     open();
@@ -463,11 +479,13 @@ TEST_F(SetformTest, OkWritesTheNineKeysInOrderAndUpdatesTheMainWindow)
     form->RadioButton2->click();
     form->Edit1->setText(QStringLiteral("/p/DIR.HED"));
     form->Edit2->setText(QStringLiteral("/typed/PMSS.EXE"));
+    form->Edit3->setText(QStringLiteral(" /opt/engine/xsystem35 "));
     form->BitBtn3->click();
 
     EXPECT_EQ(settingsLines(), (QStringList{"[VESK]", "Next=1", ".ADV=0", "Flat=0", "DIR.HED=/p/DIR.HED",
                                             "Compile=" + comp, "Link=" + link, "Decoad=" + deco,
-                                            "Pmss=/typed/PMSS.EXE", "System=2"}));
+                                            "Pmss=/typed/PMSS.EXE", "System=2", "DebugEngine=/opt/engine/xsystem35"}));
+    EXPECT_EQ(main->DebugEnginePath, QStringLiteral("/opt/engine/xsystem35"));
     EXPECT_TRUE(main->InsertNewline);
     EXPECT_FALSE(main->AssociateAdv);
     EXPECT_FALSE(main->FlatToolBar);
@@ -503,7 +521,7 @@ TEST_F(SetformTest, OkTakesTheKitNumberFromTheCheckedRadioOrKeepsThePreviousOne)
             (form->*c.click)->click();
         form->BitBtn3->click();
         EXPECT_EQ(main->KitKind, c.written);
-        EXPECT_EQ(settingsLines().last(), QStringLiteral("System=%1").arg(c.written));
+        EXPECT_TRUE(settingsLines().contains(QStringLiteral("System=%1").arg(c.written)));
     }
 }
 
@@ -598,7 +616,7 @@ TEST_F(SetformTest, AnAssociationThatCannotBeWrittenLeavesTheSettingsWritten)
 
     ASSERT_EQ(seam->messages().size(), 1u);
     EXPECT_EQ(seam->messages()[0].icon, ui::Icon::Error);
-    EXPECT_EQ(settingsLines().size(), 10);
+    EXPECT_EQ(settingsLines().size(), 11);
     EXPECT_TRUE(main->InsertNewline);
     EXPECT_TRUE(main->AssociateAdv);
     EXPECT_FALSE(form->isVisible());

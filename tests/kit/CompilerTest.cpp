@@ -236,6 +236,8 @@ TEST(Compiler, TakesExtremeSources)
         {"a line of 1 MiB", "'" + cp932::encode(QString(512 * 1024, u'あ')) + "'", 32 + 512 * 1024},
         {"10,000 nested blocks", "!V:0!" + QByteArray("{V:").repeated(10000) + "A" + QByteArray("}").repeated(10000),
          32 + 4 + 10000 * 7 + 1},
+        // Short enough to be compiled on the process's own stack.
+        {"1,000 nested brackets", "!V:" + QByteArray(1000, '(') + "1" + QByteArray(1000, ')') + "!", 32 + 4},
         {"an empty source", "", 32},
     };
     for (const auto &c : cases) {

@@ -3,7 +3,9 @@
 // 54,000 lines and on the sample game: the best and median of several runs
 // and each one's peak resident memory. The open compiler is the one
 // COMPILER_REFERENCE names, else the one in ../shared/tools beside the
-// checkout; without it only vesk-compile is timed.
+// checkout; without it only vesk-compile is timed. The large project's game
+// is then made into a project again by vesk-decompile, beside the open
+// decompiler (xsys35dc beside the open compiler).
 //   bench_compiler [runs] [pages] [lines-per-page]
 #include <algorithm>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -39,6 +42,7 @@ Figure runOnce(const std::vector<std::string> &arguments, const std::string &fol
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
@@ -58,11 +62,16 @@ Figure runOnce(const std::vector<std::string> &arguments, const std::string &fol
     return {seconds, usage.ru_maxrss};
 }
 
-void report(const char *what, const std::vector<std::string> &arguments, const std::string &folder, int runs)
+// before runs ahead of each run, untimed.
+void report(const char *what, const std::vector<std::string> &arguments, const std::string &folder, int runs,
+            const std::function<void()> &before = {})
 {
     std::vector<Figure> figures;
-    for (int i = 0; i < runs; ++i)
+    for (int i = 0; i < runs; ++i) {
+        if (before)
+            before();
         figures.push_back(runOnce(arguments, folder));
+    }
     std::sort(figures.begin(), figures.end(), [](const Figure &a, const Figure &b) { return a.seconds < b.seconds; });
     long peak = 0;
     for (const Figure &f : figures)
@@ -127,6 +136,22 @@ void compare(const char *what, const fs::path &folder, const std::string &ours, 
                folder.string(), runs);
 }
 
+// The game vesk-compile built (linked into game/ by vesk-link, with its
+// debug symbols) made into a project again by vesk-decompile, and by the
+// open decompiler when there is one; each run into an empty folder.
+void compareDecompilers(const fs::path &folder, const std::string &linker, const std::string &ours,
+                        const std::string &reference, int runs)
+{
+    runOnce({linker, (folder / "DIR.HED").string()}, folder.string());
+    std::printf("  its game made into a project again\n");
+    const fs::path project = folder / "decompiled";
+    report("vesk-decompile", {ours, (folder / "game").string(), project.string()}, folder.string(), runs,
+           [&] { fs::remove_all(project); });
+    if (!reference.empty())
+        report("open decompiler", {reference, "-Es", "-o", project.string(), (folder / "game").string()},
+               folder.string(), runs, [&] { fs::remove_all(project); });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -145,6 +170,10 @@ int main(int argc, char **argv)
     writeProject(work / "large", pages, lines);
     compare(("A project of " + std::to_string(pages) + " pages, " + std::to_string(pages * lines) + " lines").c_str(),
             work / "large", ours, reference, runs);
+    const std::string decompiler = (self.parent_path() / "bin" / "vesk-decompile").string();
+    const fs::path openDecompiler = fs::path(reference).parent_path() / "xsys35dc";
+    compareDecompilers(work / "large", (self.parent_path() / "bin" / "vesk-link").string(), decompiler,
+                       !reference.empty() && fs::exists(openDecompiler) ? openDecompiler.string() : std::string(), runs);
 
     writeProject(work / "hello", 1, 0);
     std::ofstream(work / "hello" / "page0.adv", std::ios::binary) << "'" << kMessage << "'\r\nA\r\n";

@@ -137,6 +137,25 @@ constexpr SubForm kSubForms[] = {
 
 } // namespace
 
+std::vector<std::string> commandNames(Version version)
+{
+    std::vector<std::string> names{"SR", "G"};
+    for (const Coded &c : kCodedCommands)
+        if (!c.from38 || version == Version::System38)
+            names.push_back(c.name);
+    for (const Group &g : kLetterCommands)
+        for (const char *p = g.names; *p;) {
+            const char *end = std::strchr(p, ' ');
+            const std::size_t length = end ? std::size_t(end - p) : std::strlen(p);
+            names.emplace_back(p, length);
+            p += end ? length + 1 : length;
+        }
+    for (const SubForm &f : kSubForms)
+        if (std::find(names.begin(), names.end(), f.name) == names.end())
+            names.push_back(f.name);
+    return names;
+}
+
 bool findCommand(std::string_view name, Version version, CommandForm &form)
 {
     const bool is38 = version == Version::System38;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The engine's commands as the compiler writes them: the bytes that name a
 // command in a page and the kinds of its arguments, by name and engine
@@ -22,6 +23,10 @@ struct CommandForm
     std::string bytes;       // what names the command in the page
     std::string_view kinds;  // its arguments, in order; empty: none
 };
+
+// Every name findCommand knows for the version, and the names of the
+// commands with sub-commands (and G), which the statement compiler reads.
+std::vector<std::string> commandNames(Version version);
 
 // The command of that name for the version, if there is one.
 bool findCommand(std::string_view name, Version version, CommandForm &form);

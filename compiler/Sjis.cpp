@@ -3,6 +3,8 @@
 #include "SjisTable.h"
 #include "SjisUnicodeTable.h"
 
+#include <iconv.h>
+
 namespace scompiler::sjis {
 
 std::size_t firstInvalid(std::string_view text)
@@ -107,6 +109,22 @@ std::string toUtf8(std::string_view text)
         ++i;
     }
     return out;
+}
+
+// Through the C library's converter, loaded at the first call: only the
+// decompiler's names go this way, never a compile.
+bool fromUtf8(std::string_view text, std::string &out)
+{
+    static iconv_t converter = iconv_open("CP932", "UTF-8");
+    out.assign(text.size() * 2 + 4, '\0');
+    auto *in = const_cast<char *>(text.data());
+    std::size_t left = text.size();
+    char *to = out.data();
+    std::size_t room = out.size();
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    const bool converted = iconv(converter, &in, &left, &to, &room) != std::size_t(-1);
+    out.resize(out.size() - room);
+    return converted;
 }
 
 } // namespace scompiler::sjis

@@ -39,4 +39,7 @@ int compacted(uint16_t code);
 // The text in UTF-8; bytes that are no character become U+FFFD.
 std::string toUtf8(std::string_view text);
 
+// UTF-8 text in code page 932; false when a character has no form there.
+bool fromUtf8(std::string_view text, std::string &out);
+
 } // namespace scompiler::sjis

@@ -57,16 +57,18 @@ void tell(const std::string &text)
     std::fputs(line.c_str(), stderr);
 }
 
-int run(int argc, char **argv, const std::string &usage, const std::function<void(const std::string &)> &job)
+namespace {
+
+int runWith(int argc, char **argv, int arguments, const std::string &usage, const std::function<void()> &job)
 {
     const std::string called = argc > 0 ? argv[0] : "";
     g_tool = called.substr(called.rfind('/') + 1);
-    if (argc != 2) {
+    if (argc != arguments + 1) {
         tell("使い方: " + g_tool + ' ' + usage);
         return 2;
     }
     try {
-        job(argv[1]);
+        job();
         return 0;
     } catch (const Failure &failure) {
         tell(failure.what());
@@ -74,6 +76,19 @@ int run(int argc, char **argv, const std::string &usage, const std::function<voi
         tell("メモリが足りません");
     }
     return 1;
+}
+
+} // namespace
+
+int run(int argc, char **argv, const std::string &usage, const std::function<void(const std::string &)> &job)
+{
+    return runWith(argc, argv, 1, usage, [&] { job(argv[1]); });
+}
+
+int runOnTwo(int argc, char **argv, const std::string &usage,
+             const std::function<void(const std::string &, const std::string &)> &job)
+{
+    return runWith(argc, argv, 2, usage, [&] { job(argv[1], argv[2]); });
 }
 
 } // namespace toolframe

@@ -5,7 +5,7 @@
 #include <string>
 
 // The frame of a kit tool, in standard C++ so that a tool may load no Qt:
-// exactly one argument, the job run on it, and any failure told on standard
+// exactly one argument (or two), the job run on it, and any failure told on standard
 // error (in Japanese, naming the file) with exit status 1. A wrong argument
 // count gives a usage line and status 2. Texts are UTF-8.
 namespace toolframe {
@@ -18,6 +18,9 @@ public:
 };
 
 int run(int argc, char **argv, const std::string &usage, const std::function<void(const std::string &)> &job);
+// The same for a tool of two arguments.
+int runOnTwo(int argc, char **argv, const std::string &usage,
+             const std::function<void(const std::string &, const std::string &)> &job);
 
 // A line on standard error, after the tool's name, as the failures are told.
 // Bytes that are no UTF-8 show as \xNN.

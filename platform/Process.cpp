@@ -38,12 +38,12 @@ QStringList argumentList(const QString &argument)
     return argument.isEmpty() ? QStringList() : QStringList{argument};
 }
 
-// A child that has not started yet: the resolved program with its one
-// argument, in workingFolder, reading nothing.
-void prepare(QProcess &child, const QString &path, const QString &argument, const QString &workingFolder)
+// A child that has not started yet: the resolved program with its
+// arguments, in workingFolder, reading nothing.
+void prepare(QProcess &child, const QString &path, const QStringList &arguments, const QString &workingFolder)
 {
     child.setProgram(path);
-    child.setArguments(argumentList(argument));
+    child.setArguments(arguments);
     if (!workingFolder.isEmpty())
         child.setWorkingDirectory(workingFolder);
     child.setStandardInputFile(QProcess::nullDevice());
@@ -89,7 +89,7 @@ Running::Running(const QString &program, const QString &argument, const QString 
     const QString path = resolveProgram(program);
     if (path.isEmpty())
         return;
-    prepare(*m_child, path, argument, workingFolder);
+    prepare(*m_child, path, argumentList(argument), workingFolder);
     m_child->setProcessChannelMode(QProcess::ForwardedOutputChannel);
     m_child->setChildProcessModifier([] { setpgid(0, 0); });
     m_child->start();
@@ -141,11 +141,17 @@ QByteArray Running::takeStandardError()
 Outcome runAndCollect(const QString &program, const QString &argument, const QString &workingFolder,
                       const OutputReceiver &receive, const StopCheck &stopWanted)
 {
+    return runAndCollect(program, argumentList(argument), workingFolder, receive, stopWanted);
+}
+
+Outcome runAndCollect(const QString &program, const QStringList &arguments, const QString &workingFolder,
+                      const OutputReceiver &receive, const StopCheck &stopWanted)
+{
     const QString path = resolveProgram(program);
     if (path.isEmpty())
         return {};
     QProcess child;
-    prepare(child, path, argument, workingFolder);
+    prepare(child, path, arguments, workingFolder);
     // One channel keeps errors beside the output lines they belong to.
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setChildProcessModifier([] { setpgid(0, 0); });

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -46,6 +47,9 @@ using StopCheck = std::function<bool()>;
 // stopWanted says so, the group is asked to end (SIGTERM), and what has not
 // ended after a second is killed; the outcome is then Stopped.
 Outcome runAndCollect(const QString &program, const QString &argument, const QString &workingFolder,
+                      const OutputReceiver &receive, const StopCheck &stopWanted = {});
+// The same for a program of our own kit that takes several arguments.
+Outcome runAndCollect(const QString &program, const QStringList &arguments, const QString &workingFolder,
                       const OutputReceiver &receive, const StopCheck &stopWanted = {});
 
 // A program started as runAndWait starts it, for a caller that waits in its

@@ -16,7 +16,7 @@ namespace {
 
 // The editor waits for each tool and takes no input but the watcher's stop
 // meanwhile; the cursor and the watcher's pane are the signs that it is busy.
-process::Outcome runWaiting(const QString &tool, const QString &argument, const QString &workingFolder,
+process::Outcome runWaiting(const QString &tool, const QStringList &arguments, const QString &workingFolder,
                             ToolWatcher &watcher)
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
@@ -24,9 +24,9 @@ process::Outcome runWaiting(const QString &tool, const QString &argument, const 
     // The window system learns of the cursor only when we pass through the
     // event loop.
     QCoreApplication::processEvents();
-    watcher.toolStarted(tool, argument, workingFolder);
+    watcher.toolStarted(tool, arguments.join(u' '), workingFolder);
     const process::Outcome outcome = process::runAndCollect(
-        tool, argument, workingFolder, [&](const QByteArray &chunk) { watcher.toolOutput(chunk); },
+        tool, arguments, workingFolder, [&](const QByteArray &chunk) { watcher.toolOutput(chunk); },
         [&] { return watcher.stopRequested(); });
     watcher.toolEnded(outcome);
     return outcome;
@@ -73,7 +73,7 @@ QString gameFolderOf(const QString &archivePath)
 
 process::Outcome runTool(const QString &tool, const QString &dirHed, ToolWatcher &watcher)
 {
-    return runWaiting(tool, dirHed, QDir::currentPath(), watcher);
+    return runWaiting(tool, {dirHed}, QDir::currentPath(), watcher);
 }
 
 process::Outcome runGame(const QString &decoder, const QString &dirHed, ToolWatcher &watcher)
@@ -84,7 +84,8 @@ process::Outcome runGame(const QString &decoder, const QString &dirHed, ToolWatc
     if (!gameFolder.isEmpty())
         QDir::setCurrent(gameFolder);
     auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
-    return runWaiting(decoder, gameFolder, QDir::currentPath(), watcher);
+    return runWaiting(decoder, gameFolder.isEmpty() ? QStringList() : QStringList{gameFolder}, QDir::currentPath(),
+                      watcher);
 }
 
 bool succeeded(const process::Outcome &outcome)
@@ -100,6 +101,14 @@ QString nameOf(Step step)
     case Step::Run: return QStringLiteral("実行");
     }
     return {};
+}
+
+process::Outcome runDecompiler(const QString &decompiler, const QString &gameFolder, const QString &projectFolder,
+                               ToolWatcher &watcher)
+{
+    watcher.buildStarted();
+    auto ended = qScopeGuard([&] { watcher.buildEnded(); });
+    return runWaiting(decompiler, {gameFolder, projectFolder}, QDir::currentPath(), watcher);
 }
 
 bool run(const QList<Step> &steps, const Tools &tools, ToolWatcher &watcher)

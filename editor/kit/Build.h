@@ -71,6 +71,11 @@ process::Outcome runTool(const QString &tool, const QString &dirHed, ToolWatcher
 // when DIR.HED cannot be read; the decoder then does not run.
 process::Outcome runGame(const QString &decoder, const QString &dirHed, ToolWatcher &watcher);
 
+// The kit's decompiler (vesk-decompile GAMEFOLDER PROJECTFOLDER) run as a
+// build of its own, its progress shown by the watcher.
+process::Outcome runDecompiler(const QString &decompiler, const QString &gameFolder, const QString &projectFolder,
+                               ToolWatcher &watcher);
+
 // Runs the steps one after the other, each after the previous tool has ended
 // with success: a tool that cannot start, crashes, exits with a non-zero
 // status or is stopped ends the build, so that a failed build never goes on

@@ -131,6 +131,7 @@ void TMainForm1::buildActions()
     const Item items[] = {
         {&TMainForm1::New1, "新規作成(&N)...", QKeySequence(Qt::CTRL | Qt::Key_N), &TMainForm1::New1Click, "新規作成"},
         {&TMainForm1::NewProject1, "新規プロジェクト(&J)...", {}, &TMainForm1::NewProject1Click, nullptr},
+        {&TMainForm1::FromGame1, "ゲームからプロジェクトを作成(&G)...", {}, &TMainForm1::FromGame1Click, nullptr},
         {&TMainForm1::Open1, "開く(O)...", QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm1::Open1Click, "ファイルを開く"},
         {&TMainForm1::Close1, "閉じる(&C)", {}, &TMainForm1::Close1Click, nullptr},
         {&TMainForm1::Save1, "上書き保存(&S)", QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm1::Save1Click, "保存"},
@@ -188,7 +189,7 @@ void TMainForm1::buildMenus()
         return m;
     };
     Menu1 = menu("ファイル(&F)", "Menu1");
-    Menu1->addActions({New1, NewProject1, Open1, Close1, Save1, SaveAs1, Print1});
+    Menu1->addActions({New1, NewProject1, FromGame1, Open1, Close1, Save1, SaveAs1, Print1});
     Menu1->addSeparator();
     Menu1->addAction(Exit1);
     Menu2 = menu("編集(&E)", "Menu2");

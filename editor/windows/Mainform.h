@@ -113,7 +113,7 @@ public:
     QMenu *Menu1 = nullptr, *Menu2 = nullptr, *Menu3 = nullptr, *Menu4 = nullptr;
     QMenu *O1 = nullptr, *Help1 = nullptr;
     QMenu *Build1 = nullptr;   // the four build steps, as the tool bar's buttons run them
-    QAction *New1 = nullptr, *NewProject1 = nullptr, *Open1 = nullptr, *Close1 = nullptr, *Save1 = nullptr,
+    QAction *New1 = nullptr, *NewProject1 = nullptr, *FromGame1 = nullptr, *Open1 = nullptr, *Close1 = nullptr, *Save1 = nullptr,
             *SaveAs1 = nullptr, *Print1 = nullptr, *Exit1 = nullptr;
     QAction *Undo1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr;
     QAction *Find1 = nullptr, *Replace1 = nullptr;
@@ -158,6 +158,11 @@ public:
     // headers and first scenario are written, DIR.HED becomes the project's
     // base header and the scenario opens.
     void NewProject1Click();
+    // A project made from a game folder (MainformFromGame.cpp): the kit's
+    // decompiler writes it into a folder the user picks, with its progress in
+    // the kit output band; it then opens as a new project does, with the kit
+    // of its version chosen.
+    void FromGame1Click();
     void Open1Click();
     void Close1Click();
     void Save1Click();

@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, MenusHaveTheirCaptionsShortcutsAndSeparators)
 {
     TMainForm1 &form = start();
     const char *expected[][14] = {
-        {"ファイル(&F)", "新規作成(&N)...|Ctrl+N", "新規プロジェクト(&J)...|", "開く(O)...|Ctrl+O", "閉じる(&C)|", "上書き保存(&S)|Ctrl+S",
+        {"ファイル(&F)", "新規作成(&N)...|Ctrl+N", "新規プロジェクト(&J)...|", "ゲームからプロジェクトを作成(&G)...|", "開く(O)...|Ctrl+O", "閉じる(&C)|", "上書き保存(&S)|Ctrl+S",
          "名前を付けて保存(&A)...|", "印刷(&P)|Ctrl+P", "-", "終了(&X)|"},
         {"編集(&E)", "元に戻す(&U)|Ctrl+Z", "-", "切り取り(&T)|Ctrl+X", "コピー(&C)|Ctrl+C", "貼り付け(&P)|Ctrl+V"},
         {"検索(&S)", "検索(&F)...|Ctrl+F", "置換(&R)...|Ctrl+R", "-", "次のエラー箇所へ(&N)|F4",

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -98,6 +99,54 @@ TEST_F(ProjectAndRunTest, ANewProjectBuildsWithTheOpenKitAndRunsInItsGameFolder)
     ASSERT_EQ(runs.size(), 1) << pane;
     EXPECT_EQ(runs[0].arguments, QStringList{root + QStringLiteral("game")});
     EXPECT_EQ(runs[0].workingFolder, QFileInfo(root + QStringLiteral("game")).canonicalFilePath());
+}
+
+// A game built from a new project made into a project again: its progress
+// in the kit output band, then it opens as a new project does, with the kit
+// of its version chosen; a folder without a game is refused with a warning.
+TEST_F(ProjectAndRunTest, AGameBecomesAProjectThatOpens)
+{
+    // The open kit under every kit key, as the set-up registers it.
+    ASSERT_EQ(QProcess::execute(QStringLiteral(VESK_BIN_DIR "/vesk-register-kit"), {QStringLiteral(VESK_BIN_DIR)}), 0);
+    start();
+    const QString made = path(QStringLiteral("元"));
+    newProject(made, QStringLiteral("GAME"));
+    main->CompilerPath = QStringLiteral(VESK_BIN_DIR "/vesk-compile");
+    main->LinkerPath = QStringLiteral(VESK_BIN_DIR "/vesk-link");
+    main->Timer1Timer();
+    main->ToolButton12->click();
+    main->ToolButton13->click();
+    ASSERT_TRUE(QFileInfo::exists(made + QStringLiteral("/game/GAMESA.ALD"))) << main->KitOutput->toPlainText().toStdString();
+    main->KitKind = 3;
+
+    const QString project = path(QStringLiteral("戻した プロジェクト"));
+    seam->choose(made + QStringLiteral("/game"));
+    seam->choose(project);
+    main->FromGame1->trigger();
+    const std::string pane = main->KitOutput->toPlainText().toStdString();
+    EXPECT_NE(pane.find("シナリオ \"GAMESA.ALD\": 1 ページ (System 3.5)"), std::string::npos) << pane;
+    EXPECT_EQ(main->DirHedPath, project + QStringLiteral("/DIR.HED"));
+    EXPECT_EQ(SettingsFile(main->SettingsFolder).readText(QStringLiteral("VESK"), QStringLiteral("DIR.HED")), main->DirHedPath);
+    EXPECT_EQ(main->KitKind, 1);
+    EXPECT_EQ(main->CompilerPath, QStringLiteral(VESK_BIN_DIR "/vesk-compile"));
+    EXPECT_EQ(SettingsFile(main->SettingsFolder).readText(QStringLiteral("VESK"), QStringLiteral("System")), QStringLiteral("1"));
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->FilePath, project + QStringLiteral("/main.adv"));
+    EXPECT_TRUE(currentEditor()->text().contains(QStringLiteral("'こんにちは、世界'")));
+
+    const QString dirHed = main->DirHedPath;
+    const std::size_t messages = seam->messages().size();
+    seam->choose(path(QStringLiteral("空")));
+    seam->choose(path(QStringLiteral("作らない")));
+    QDir().mkpath(path(QStringLiteral("空")));
+    main->FromGame1->trigger();
+    ASSERT_EQ(seam->messages().size(), messages + 1);
+    EXPECT_EQ(seam->messages().back().icon, ui::Icon::Warning);
+    EXPECT_TRUE(seam->messages().back().text.contains(QStringLiteral("キット出力"))) << seam->messages().back().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("作らない"))));
+    EXPECT_EQ(main->DirHedPath, dirHed);
+    const std::string refused = main->KitOutput->toPlainText().toStdString();
+    EXPECT_NE(refused.find("シナリオのアーカイブ (*SA.ALD) がありません"), std::string::npos) << refused;
 }
 
 TEST_F(ProjectAndRunTest, AFolderWithAProjectOrSourcesIsRefusedAndLeftAsItWas)

@@ -77,37 +77,10 @@ void layOut(const Project &project, const Layout &at)
                profile::withValue({}, QStringLiteral("VESK"), QStringLiteral("System"), systemSetting(project.version)));
 }
 
-struct Run
-{
-    bool succeeded = false;
-    QString report;
-};
-
-Run run(const QString &program, const QStringList &arguments, const QString &workingFolder, const QString &path)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!path.isNull())
-        environment.insert(QStringLiteral("PATH"), path);
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(workingFolder);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {false, QStringLiteral("%1 did not finish within a minute").arg(program)};
-    }
-    const QString report = QString::fromUtf8(process.readAllStandardError());
-    if (process.exitStatus() != QProcess::NormalExit)
-        return {false, QStringLiteral("%1 crashed\n").arg(program) + report};
-    return {process.exitCode() == 0, report};
-}
-
 // Into oracle/, with the debug symbols.
-Run runOpenCompiler(const Project &project, const Layout &at, const QString &openCompiler)
+ProgramRun runOpenCompiler(const Project &project, const Layout &at, const QString &openCompiler)
 {
-    return run(openCompiler,
+    return runProgram(openCompiler,
                {QStringLiteral("-Es"), QStringLiteral("-s"), QString::fromLatin1(versionName(project.version)),
                 QStringLiteral("-i"), at.compilerHeader, QStringLiteral("-o"), QStringLiteral("T"), QStringLiteral("-d"),
                 at.oracle, QStringLiteral("-g")},
@@ -163,21 +136,6 @@ QString comparePages(const Project &project, const Layout &at)
     return {};
 }
 
-// Calls work(0) … work(count - 1) on a few threads at once: a comparison
-// mostly waits for the compilers and the disk.
-void inParallel(size_t count, const std::function<void(size_t)> &work)
-{
-    std::atomic<size_t> next = 0;
-    std::vector<std::thread> workers(std::max(2u, std::thread::hardware_concurrency()) * 2);
-    for (std::thread &worker : workers)
-        worker = std::thread([&] {
-            for (size_t i = next++; i < count; i = next++)
-                work(i);
-        });
-    for (std::thread &worker : workers)
-        worker.join();
-}
-
 // Both compilers' verdicts and the comparison; with openOnly, the open
 // compiler's verdict alone.
 Verdict verdictOf(const Project &project, const QString &folder, const Compilers &compilers, bool openOnly)
@@ -186,12 +144,12 @@ Verdict verdictOf(const Project &project, const QString &folder, const Compilers
     try {
         const Layout at{folder};
         layOut(project, at);
-        const Run open = runOpenCompiler(project, at, compilers.openCompiler);
+        const ProgramRun open = runOpenCompiler(project, at, compilers.openCompiler);
         verdict.openAccepted = open.succeeded;
         verdict.openReport = open.report;
         if (openOnly)
             return verdict;
-        const Run vesk = run(compilers.veskCompile, {at.dirHed}, at.work, compilers.veskPath);
+        const ProgramRun vesk = runProgram(compilers.veskCompile, {at.dirHed}, at.work, compilers.veskPath);
         verdict.veskAccepted = vesk.succeeded;
         verdict.veskReport = vesk.report;
         if (open.succeeded && !vesk.succeeded)
@@ -207,6 +165,43 @@ Verdict verdictOf(const Project &project, const QString &folder, const Compilers
 }
 
 } // namespace
+
+ProgramRun runProgram(const QString &program, const QStringList &arguments, const QString &workingFolder,
+                      const QString &path)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!path.isNull())
+        environment.insert(QStringLiteral("PATH"), path);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingFolder);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return {false, QStringLiteral("%1 did not finish within a minute").arg(program)};
+    }
+    const QString report = QString::fromUtf8(process.readAllStandardError());
+    if (process.exitStatus() != QProcess::NormalExit)
+        return {false, QStringLiteral("%1 crashed\n").arg(program) + report};
+    return {process.exitCode() == 0, report};
+}
+
+// Calls work(0) … work(count - 1) on a few threads at once: a comparison
+// mostly waits for the compilers and the disk.
+void inParallel(size_t count, const std::function<void(size_t)> &work)
+{
+    std::atomic<size_t> next = 0;
+    std::vector<std::thread> workers(std::max(2u, std::thread::hardware_concurrency()) * 2);
+    for (std::thread &worker : workers)
+        worker = std::thread([&] {
+            for (size_t i = next++; i < count; i = next++)
+                work(i);
+        });
+    for (std::thread &worker : workers)
+        worker.join();
+}
 
 Compilers Compilers::ofThisBuild()
 {

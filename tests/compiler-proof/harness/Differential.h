@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // One project compiled by the open compiler of the language and by our
@@ -75,5 +76,18 @@ QStringList compilerHeaderEntries(const QByteArray &header);
 
 // The value of "System" in Vesk.ini that chooses the kit of a version.
 QString systemSetting(Version version);
+
+// A program run to its end (at most a minute): whether it succeeded, and its
+// standard error. A null path keeps this process's PATH.
+struct ProgramRun
+{
+    bool succeeded = false;
+    QString report;
+};
+ProgramRun runProgram(const QString &program, const QStringList &arguments, const QString &workingFolder,
+                      const QString &path = QString());
+
+// Calls work(0) … work(count - 1) on a few threads at once.
+void inParallel(size_t count, const std::function<void(size_t)> &work);
 
 } // namespace compilerproof

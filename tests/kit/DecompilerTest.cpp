@@ -188,4 +188,23 @@ TEST(Decompiler, KeepsBytesThatAreNoStatementAsData)
     EXPECT_EQ(testenv::readFile(project + QStringLiteral("/obj/a.sco")), original);
 }
 
+// A disk that fills while the project is written: the write refused (here
+// by a limit on the size of a file the tool may write) is told, and the
+// project folder made so far is removed.
+TEST(Decompiler, ADiskThatFillsLeavesNoProject)
+{
+    const QString game = littleGame(QStringLiteral("full disk"));
+    put(game + QStringLiteral("/MOVIE.DAT"), QByteArray(256 * 1024, 'm'));
+    const QString project = QFileInfo(game).absolutePath() + QStringLiteral("/project");
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 64; exec \"$0\" \"$@\""),
+                   QStringLiteral(VESK_BIN_DIR "/vesk-decompile"), game, project});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("MOVIE.DAT"))) << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(project));
+}
+
 } // namespace

@@ -112,17 +112,6 @@ TEST(DecompilerRoundTrip, ScenarioOverTwoVolumesKeepsThem)
     QDir(folder).removeRecursively();
 }
 
-std::optional<Version> sampleVersion(const QString &commandLine)
-{
-    static const QRegularExpression plain(
-        QStringLiteral(R"(^\$ \S*xsys35c -Es -s (\S+) -i comp\.hed -o T -d out( -g)?$)"));
-    const QRegularExpressionMatch match = plain.match(commandLine);
-    for (Version version : kVersions)
-        if (match.hasMatch() && match.captured(1) == QLatin1String(versionName(version)))
-            return version;
-    return std::nullopt;
-}
-
 TEST(DecompilerRoundTrip, ScenarioSamplesBuildAgainTheSame)
 {
     const Tools tools = Tools::ofThisBuild();

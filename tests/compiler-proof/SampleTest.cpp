@@ -20,19 +20,6 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The version a sample was compiled for, when its recorded command line
-// asks nothing of the open compiler that vesk-compile does not ask too.
-std::optional<Version> versionOf(const QString &commandLine)
-{
-    static const QRegularExpression plain(
-        QStringLiteral(R"(^\$ \S*xsys35c -Es -s (\S+) -i comp\.hed -o T -d out( -g)?$)"));
-    const QRegularExpressionMatch match = plain.match(commandLine);
-    for (Version version : kVersions)
-        if (match.hasMatch() && match.captured(1) == QLatin1String(versionName(version)))
-            return version;
-    return std::nullopt;
-}
-
 // The sample's compiler header and the sources it lists that are there.
 Project projectOf(const QString &sample, Version version)
 {
@@ -58,7 +45,7 @@ TEST(ScenarioSamples, CompileAlikeAndAsRecorded)
     for (const QString &name : samples.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QStringList record = QString::fromUtf8(readAll(samples.filePath(name) + QStringLiteral("/result.txt")))
                                        .split(QLatin1Char('\n'));
-        const std::optional<Version> version = versionOf(record.value(0));
+        const std::optional<Version> version = sampleVersion(record.value(0));
         if (!version)
             continue;
         SCOPED_TRACE(name.toStdString());

@@ -8,6 +8,7 @@
 #include "SettingsFile.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -36,20 +37,6 @@ struct Layout
     QString compilerHeader = src + QStringLiteral("COMP.HED");
     QString archive = folder + QStringLiteral("/game/TESTSA.ALD");
 };
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray bytesOf(const std::string &s)
 {
@@ -239,6 +226,31 @@ QStringList compilerHeaderEntries(const QByteArray &header)
             entries << cp932::decode(line);
     }
     return entries;
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::optional<Version> sampleVersion(const QString &commandLine)
+{
+    static const QRegularExpression plain(
+        QStringLiteral(R"(^\$ \S*xsys35c -Es -s (\S+) -i comp\.hed -o T -d out( -g)?$)"));
+    const QRegularExpressionMatch match = plain.match(commandLine);
+    for (Version version : kVersions)
+        if (match.hasMatch() && match.captured(1) == QLatin1String(versionName(version)))
+            return version;
+    return std::nullopt;
 }
 
 Verdict compareCompilers(const Project &project, const QString &folder, const Compilers &compilers)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // One project compiled by the open compiler of the language and by our
@@ -73,6 +74,16 @@ std::vector<SeedRun> runSeeds(Version version, uint32_t first, uint32_t last, co
 // of its #SYSTEM35 section without comments and blanks; an empty line takes
 // no page.
 QStringList compilerHeaderEntries(const QByteArray &header);
+
+// The version a verified sample was compiled for, from the command line its
+// record holds, when that line asks nothing of the open compiler that
+// vesk-compile does not ask too.
+std::optional<Version> sampleVersion(const QString &commandLine);
+
+// A file's bytes written whole (its folder made), or thrown; and read, empty
+// when it cannot be.
+void writeBytes(const QString &path, const QByteArray &bytes);
+QByteArray readBytes(const QString &path);
 
 // The value of "System" in Vesk.ini that chooses the kit of a version.
 QString systemSetting(Version version);
